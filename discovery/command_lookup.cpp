@@ -1,10 +1,9 @@
 #include "discovery/command_lookup.h"
 
-#include <unistd.h>
-
 #include <array>
 
-#include "driver/state.h"
+#include "driver/foundation/file_system.h"
+#include "driver/foundation/state.h"
 
 namespace {
 
@@ -13,8 +12,6 @@ constexpr std::array<const char*, 12> kSystemDirs = {
     "/etc",     "/usr/etc",  "/usr/lib", "/lib",    "/usr/local/bin", "/usr/freeware/bin"};
 
 constexpr std::array<const char*, 4> kCupsSubdirs = {"bin", "sbin", "etc", "lib"};
-
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include "discovery/cups_dirs.h"
 #include "tests/unit_support.h"
-#include "driver/state.h"
+#include "driver/foundation/state.h"
 
 using unit_test::TempDir;
 using unit_test::writeFile;

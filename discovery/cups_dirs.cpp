@@ -1,11 +1,10 @@
 #include "discovery/cups_dirs.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <vector>
 
-#include "driver/state.h"
+#include "driver/foundation/file_system.h"
+#include "driver/foundation/state.h"
 
 std::optional<std::string> getCupsDir(const std::string& key) {
   if (key != "datadir") return std::nullopt;
@@ -15,6 +14,6 @@ std::optional<std::string> getCupsDir(const std::string& key) {
   if (!state.cupsBinDir.empty()) candidates.push_back(state.cupsBinDir + "/share/cups");
   candidates.insert(candidates.end(), kFixed.begin(), kFixed.end());
   for (const std::string& candidate : candidates)
-    if (::access(candidate.c_str(), F_OK) == 0) return candidate;
+    if (exists(candidate)) return candidate;
   return std::nullopt;
 }

@@ -10,9 +10,10 @@
 #include "discovery/command_lookup.h"
 #include "discovery/shell.h"
 #include "discovery/tmpfile.h"
-#include "driver/log.h"
-#include "driver/state.h"
-#include "driver/text_file.h"
+#include "driver/foundation/file_system.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
+#include "driver/foundation/text_file.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ constexpr std::size_t kClientPathMax = 79;
 constexpr std::size_t kServerDigitsMax = 31;
 // More digits than this do not fit an int: such a text is refused.
 constexpr std::size_t kFileDigitsMax = 9;
-
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 // A raw value and the text it is reported with.
 struct Found {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/unit_support.h"
-#include "driver/state.h"
+#include "driver/foundation/state.h"
 
 using unit_test::TempDir;
 using unit_test::writeFile;

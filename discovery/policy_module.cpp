@@ -1,13 +1,12 @@
 #include "discovery/policy_module.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "discovery/command_lookup.h"
 #include "discovery/shell.h"
-#include "driver/log.h"
-#include "driver/state.h"
+#include "driver/foundation/file_system.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
 
 namespace {
 constexpr const char* kModulePath = "/opt/kwo/etc/plova.pp";
@@ -21,7 +20,7 @@ int installPolicyModule() {
     state.policyModuleOutcome = kPolicyNoSemodule;
     return 0;
   }
-  if (::access(kModulePath, F_OK) != 0) {
+  if (!exists(kModulePath)) {
     std::fputs(text(Msg::PolicyModuleMissing), stderr);
     state.policyModuleOutcome = kPolicyNoModuleFile;
     return 0;

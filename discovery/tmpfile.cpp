@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "driver/format.h"
+#include "driver/foundation/format.h"
 
 static std::optional<std::string> makeStemp(const std::string& templ) {
   std::vector<char> name(templ.begin(), templ.end());

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/log.h"
-#include "driver/state.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
 
 namespace {
 

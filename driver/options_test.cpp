@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state.h"
+#include "driver/foundation/state.h"
 
 namespace {
 

@@ -9,10 +9,11 @@
 
 #include "discovery/shell.h"
 #include "discovery/tmpfile.h"
-#include "driver/format.h"
-#include "driver/log.h"
-#include "driver/state.h"
-#include "driver/text_file.h"
+#include "driver/foundation/file_system.h"
+#include "driver/foundation/format.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
+#include "driver/foundation/text_file.h"
 
 int schedulerFromEnvironment() {
   const char* value = std::getenv("WOXLPMODE");
@@ -39,13 +40,11 @@ bool findFoomaticRip() {
       "/lib/cups/filter/foomatic-rip",
   };
   for (const char* path : kPaths)
-    if (::access(path, F_OK) == 0) return true;
+    if (exists(path)) return true;
   return false;
 }
 
 namespace {
-
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 void trace(const std::string& text) {
   if (state.debugLevel > 0) std::fputs(text.c_str(), stderr);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/unit_support.h"
-#include "driver/text_file.h"
+#include "driver/foundation/text_file.h"
 
 using unit_test::TempDir;
 using unit_test::writeFile;

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "discovery/shell.h"
-#include "driver/log.h"
-#include "driver/state.h"
+#include "driver/foundation/file_system.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
 #include "install/fs_helpers.h"
 #include "install/info_file.h"
 #include "install/labels.h"
 #include "install/manifest.h"
 #include "install/uninstall_script.h"
-#include "ppd/ppd_locations.h"
 
 namespace {
 

@@ -4,25 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/log.h"
+#include "driver/foundation/file_system.h"
+#include "driver/foundation/log.h"
 
 namespace {
-
-bool isExistingDirectory(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Closes a file descriptor when it goes out of scope.
-struct Fd {
-  int fd;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 bool writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -62,7 +47,7 @@ int makeDir(const std::string& path, int create, unsigned mode) {
       logMsg(Msg::CouldNotChmod, path, mode);
     return 1;
   }
-  return isExistingDirectory(path) ? 0 : -1;
+  return isDirectory(path) ? 0 : -1;
 }
 
 void makePath(const std::string& path) {
@@ -85,14 +70,14 @@ int makeLink(const std::string& target, const std::string& link) {
 
 void copyFile(const std::string& source, const std::string& target) {
   Fd in(::open(source.c_str(), O_RDONLY));
-  if (in.fd < 0) return;
+  if (!in) return;
   Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
-  if (out.fd < 0) return;
+  if (!out) return;
   constexpr std::size_t kBlock = 40960;
   static char block[kBlock];
   for (;;) {
-    const ssize_t n = readBlock(in.fd, block, kBlock);
-    if (n <= 0 || !writeAll(out.fd, block, static_cast<std::size_t>(n))) return;
+    const ssize_t n = readBlock(in.get(), block, kBlock);
+    if (n <= 0 || !writeAll(out.get(), block, static_cast<std::size_t>(n))) return;
     if (static_cast<std::size_t>(n) < kBlock) return;
   }
 }

@@ -7,13 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/log.h"
-#include "driver/state.h"
-#include "driver/text_file.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
+#include "driver/foundation/text.h"
+#include "driver/foundation/text_file.h"
 
 namespace {
-
-bool isSignedBlankOrBelow(char c) { return static_cast<signed char>(c) <= ' '; }
 
 // The information file of the install directory, /opt/kwo standing in for
 // an empty one.

@@ -1,8 +1,8 @@
 #include "install/labels.h"
 
 #include "discovery/shell.h"
-#include "driver/log.h"
-#include "driver/state.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
 #include "install/fs_helpers.h"
 
 int setLabel(const std::string& path, const std::string& options, int logIt) {

@@ -5,16 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/log.h"
-#include "driver/state.h"
-#include "driver/text_file.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
+#include "driver/foundation/text.h"
+#include "driver/foundation/text_file.h"
 
 std::array<InstallItem, kItemTableSize> itemTable;
 int itemCount = 0;
 
 namespace {
-
-bool isSignedBlankOrBelow(char c) { return static_cast<signed char>(c) <= ' '; }
 
 // End of the run of characters above the blank that starts at `at`.
 std::size_t wordEnd(const std::string& line, std::size_t at) {
@@ -104,9 +103,4 @@ int getInfoData() {
   while (readPart(manifest.get(), line))
     if (readItem(path, line) == Line::End) break;
   return itemCount;
-}
-
-void trimLineEnd(std::string& text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-    text.pop_back();
 }

@@ -20,6 +20,3 @@ extern int itemCount;
 // Reads <sourceDir>/etc/<manifestName>, else <sourceDir>/<manifestName>, into
 // itemTable. Returns the number of items (0 when the manifest cannot be opened).
 int getInfoData();
-
-// Cuts trailing LF, CR and blanks (tabs stay).
-void trimLineEnd(std::string& text);

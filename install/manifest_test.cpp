@@ -1,4 +1,5 @@
 #include "install/manifest.h"
+#include "driver/foundation/text.h"
 
 #include <sys/stat.h>
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/state.h"
+#include "driver/foundation/state.h"
 #include "tests/unit_support.h"
 
 // Whether text holds part, with both shown when not.

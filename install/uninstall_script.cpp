@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "discovery/shell.h"
-#include "driver/log.h"
-#include "driver/state.h"
-#include "driver/text_file.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
+#include "driver/foundation/text_file.h"
 
 namespace {
 

@@ -4,28 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
-
-#include "driver/log.h"
-#include "driver/state.h"
+#include "driver/foundation/file_system.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
 #include "install/fs_helpers.h"
-#include "ppd/ppd_locations.h"
 
 std::array<std::string, kModelLinkMax> linkNames;
 std::array<std::string, kModelLinkMax> linkTargets;
 
 namespace {
 
-struct DirCloser {
-  void operator()(DIR* d) const {
-    if (d) ::closedir(d);
-  }
-};
-using Dir = std::unique_ptr<DIR, DirCloser>;
-
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 std::string modelKwoPath() { return state.ppdDir + "/kwo"; }
 
@@ -168,7 +157,7 @@ int scanModelLinks(int& linkCount) {
   linkTargets.fill(std::string());
   int count = 0;
   int result = 0;
-  Dir dir(::opendir(state.ppdDir.c_str()));
+  Dir dir = openDir(state.ppdDir);
   for (struct dirent* entry; dir && count < kModelLinkMax && (entry = ::readdir(dir.get()));) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;

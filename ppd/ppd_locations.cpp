@@ -1,12 +1,10 @@
 #include "ppd/ppd_locations.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <initializer_list>
 
-#include "driver/log.h"
-#include "driver/state.h"
+#include "driver/foundation/file_system.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
 
 namespace {
 
@@ -98,12 +96,6 @@ void logReport(const Places& p, bool found, const std::string& existingPpdDir) {
 }
 
 }  // namespace
-
-int isDirectory(const std::string& path) {
-  struct stat info {};
-  return ::access(path.c_str(), F_OK) == 0 && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? 1
-                                                                                                          : 0;
-}
 
 int findCupsModelDir() {
   state.ppdDir = "/usr/share/cups/model";

@@ -7,8 +7,5 @@
 // fill existingPpdDir, logs the report; returns the location flags.
 int findPpdLocations(std::string& existingPpdDir);
 
-// 1 when path exists and is a directory after following links, else 0.
-int isDirectory(const std::string& path);
-
 int findCupsModelDir();
 int findSystemPpdDir();

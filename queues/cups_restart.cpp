@@ -1,23 +1,20 @@
 #include "queues/cups_restart.h"
 
-#include <unistd.h>
-
 #include <optional>
 #include <string>
 
 #include "discovery/command_lookup.h"
 #include "discovery/shell.h"
-#include "driver/log.h"
+#include "driver/foundation/file_system.h"
+#include "driver/foundation/log.h"
 
 namespace {
 
 std::optional<std::string> existingCommand(const char* name) {
   auto path = findCommand(name);
-  if (path && ::access(path->c_str(), F_OK) == 0) return path;
+  if (path && exists(*path)) return path;
   return std::nullopt;
 }
-
-bool exists(const char* path) { return ::access(path, F_OK) == 0; }
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 // The queue names recorded in the PRINTERS block of the information file.
 #include <string>
 
-#include "driver/state.h"
-#include "driver/text_file.h"
+#include "driver/foundation/state.h"
+#include "driver/foundation/text_file.h"
 #include "install/info_file.h"
 #include "queues/printer_list.h"
 

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "driver/log.h"
-#include "driver/state.h"
-#include "driver/text_file.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
+#include "driver/foundation/text.h"
+#include "driver/foundation/text_file.h"
 #include "queues/ppd_file.h"
 
 namespace {
@@ -68,8 +69,7 @@ int processNewPPD(std::FILE* in, std::FILE* out, OptList* list, int optionCount)
       writeText(out, line);
       continue;
     }
-    while (!name->empty() && (name->back() == '\n' || name->back() == '\r' || name->back() == ' '))
-      name->pop_back();
+    trimLineEnd(*name);
     if (state.debugLevel > 0) logMsg(Msg::ProcessNewPpdOption, *name);
     if (const OptList* entry = findOption(list, *name)) {
       logMsg(Msg::SettingNewOption, *name, entry->choice);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state.h"
+#include "driver/foundation/state.h"
 #include "tests/unit_support.h"
 
 using unit_test::CapturedLog;

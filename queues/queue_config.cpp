@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include "discovery/tmpfile.h"
-#include "driver/log.h"
-#include "driver/state.h"
-#include "driver/text_file.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
+#include "driver/foundation/text_file.h"
 #include "install/fs_helpers.h"
 
 namespace {

@@ -1,9 +1,10 @@
 #include "queues/queue_scan.h"
 
-#include "driver/log.h"
-#include "driver/state.h"
-#include "driver/text_file.h"
-#include "queues/dir_entries.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
+#include "driver/foundation/text.h"
+#include "driver/foundation/text_file.h"
+#include "driver/foundation/file_system.h"
 #include "queues/model_table.h"
 #include "queues/ppd_file.h"
 
@@ -12,10 +13,6 @@ namespace {
 constexpr int kScanWindowLines = 30;
 constexpr std::string_view kModelKey = "*ModelName:";
 constexpr std::string_view kVersionKey = "*% Plova version:";
-
-void trimEnd(std::string& text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-}
 
 // The type from the 8 characters that end one before the line's last one.
 std::uint32_t typeOfModelLine(std::string_view line) {
@@ -96,7 +93,7 @@ std::optional<std::string> parseModelName(std::string_view line, std::uint32_t& 
   std::size_t start = key + kModelKey.size();
   while (start < line.size() && line[start] == ' ') ++start;
   std::string model(line.substr(start));
-  trimEnd(model);
+  trimLineEnd(model);
   const ModelRow* row = findModel(model);
   if (row == nullptr) return std::nullopt;
   id = row->id;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "discovery/shell.h"
-#include "driver/state.h"
+#include "driver/foundation/state.h"
 #include "tests/unit_support.h"
 
 using unit_test::CapturedLog;

@@ -9,10 +9,11 @@
 
 #include "discovery/shell.h"
 #include "discovery/tmpfile.h"
-#include "driver/log.h"
-#include "driver/questions.h"
-#include "driver/state.h"
-#include "driver/text_file.h"
+#include "driver/foundation/file_system.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/questions.h"
+#include "driver/foundation/state.h"
+#include "driver/foundation/text_file.h"
 #include "install/fs_helpers.h"
 #include "queues/cups_restart.h"
 #include "queues/option_carry.h"
@@ -22,11 +23,6 @@
 namespace {
 
 std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-bool isDirectoryPath(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 // A directory of this process alone below /tmp (mode 0700), so no name in
 // it can have been planted by someone else.
@@ -68,7 +64,7 @@ std::string backupPath(const std::string& searchDir, const std::string& ppdPath)
 int savePpdBackup(const std::string& searchDir, const std::string& ppdPath, const std::string& queueName) {
   const std::string backup = backupPath(searchDir, ppdPath);
   // cp into a directory succeeds without making the backup the file needs.
-  const int status = isDirectoryPath(backup)
+  const int status = isDirectory(backup)
                          ? -1
                          : runShell(format("%s -f %s %s", state.cmdCp, shellWord(ppdPath), shellWord(backup)));
   logMsg(Msg::SavingBackup, ppdPath, backup, status);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/state.h"
+#include "driver/foundation/state.h"
 #include "tests/unit_support.h"
 
 using unit_test::CapturedLog;

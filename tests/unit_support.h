@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/state.h"
+#include "driver/foundation/state.h"
 
 namespace unit_test {
 

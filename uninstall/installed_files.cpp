@@ -3,8 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/log.h"
-#include "driver/state.h"
+#include "driver/foundation/file_system.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
 #include "uninstall/deinstall.h"
 
 namespace {
@@ -44,10 +45,7 @@ std::string listedPath(const ListedFile& file) {
 // A package file exists when what it names exists (a dangling link inside the
 // install directory counts as missing and stays); the filter link exists as
 // soon as the link itself does.
-bool fileExists(const std::string& path, bool noFollow) {
-  struct stat st {};
-  return (noFollow ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st)) == 0;
-}
+bool fileExists(const std::string& path, bool noFollow) { return noFollow ? entryExists(path) : exists(path); }
 
 void report(Msg line, const std::string& path, bool ok) {
   logLine(format(text(line), path) + text(ok ? Msg::DeleteOk : Msg::DeleteNotPossible));
@@ -68,8 +66,7 @@ void deleteInstalledFiles(int doDelete) {
   }
   for (const char* fmt : kDirectories) {
     const std::string path = format(fmt, state.installDir);
-    struct stat st {};
-    bool ok = ::stat(path.c_str(), &st) == 0;
+    bool ok = exists(path);
     if (ok && doDelete) ok = removeTree(path) == 0;
     report(Msg::DeletingDirectory, path, ok);
   }

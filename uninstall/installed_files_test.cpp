@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/state.h"
+#include "driver/foundation/state.h"
 #include "uninstall/deinstall.h"
 
 namespace fs = std::filesystem;

@@ -6,17 +6,13 @@
 #include <optional>
 
 #include "discovery/shell.h"
-#include "driver/log.h"
-#include "driver/state.h"
+#include "driver/foundation/file_system.h"
+#include "driver/foundation/log.h"
+#include "driver/foundation/state.h"
 #include "queues/printer_list.h"
 #include "uninstall/deinstall.h"
 
 namespace {
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 int runLogged(const std::string& command) {
   logMsg(Msg::DeleteExecuting, command);
@@ -51,9 +47,9 @@ void removeDeviceFile(const std::string& name) {
 
 void retireModelFile(const std::string& name) {
   const auto path = modelFile(name);
-  if (!path || !exists(*path)) return;
+  if (!path || !entryExists(*path)) return;
   ::rename(path->c_str(), (*path + ".old").c_str());
-  if (exists(*path)) ::unlink(path->c_str());
+  if (entryExists(*path)) ::unlink(path->c_str());
 }
 
 }  // namespace
@@ -76,10 +72,10 @@ int deleteQueue(const std::string& name) {
 int deleteQueueFiles(const std::string& name) {
   if (!isQueueNameSafe(name)) return -1;
   const std::string dir = format("%s/%s", state.installDir, name);
-  if (!exists(dir)) return -1;
+  if (!entryExists(dir)) return -1;
   const int result = removeTree(dir);
   const std::string script = dir + ".sh";
-  if (exists(script)) ::unlink(script.c_str());
+  if (entryExists(script)) ::unlink(script.c_str());
   return result;
 }
 

@@ -12,16 +12,11 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <memory>
 
+#include "driver/foundation/file_system.h"
 #include "uninstall/deinstall.h"
 
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using Dir = std::unique_ptr<DIR, DirCloser>;
 
 // Opens a directory below parentFd (or AT_FDCWD) without following a link.
 Dir openDirNoFollow(int parentFd, const char* name) {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/state.h"
+#include "driver/foundation/state.h"
 #include "uninstall/deinstall.h"
 
 namespace fs = std::filesystem;

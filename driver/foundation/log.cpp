@@ -1,10 +1,10 @@
-#include "driver/log.h"
+#include "driver/foundation/log.h"
 
 #include <cstdlib>
 #include <ctime>
 
 #include "discovery/shell.h"
-#include "driver/state.h"
+#include "driver/foundation/state.h"
 
 std::string ctimeNow() {
   std::time_t now = std::time(nullptr);

@@ -1,11 +1,11 @@
-#include "driver/log.h"
+#include "driver/foundation/log.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "driver/state.h"
+#include "driver/foundation/state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "driver/questions.h"
+#include "driver/foundation/questions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "driver/questions.h"
+#include "driver/foundation/questions.h"
 
 #include <array>
 
-#include "driver/messages.h"
-#include "driver/text_file.h"
+#include "driver/foundation/messages.h"
+#include "driver/foundation/text_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "driver/messages.h"
+#include "driver/foundation/messages.h"
 
 const char* const messageTable[] = {
 #define MSG(name, text) text,

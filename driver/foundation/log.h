@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "driver/format.h"
-#include "driver/messages.h"
+#include "driver/foundation/format.h"
+#include "driver/foundation/messages.h"
 
 // Opens state.logPath ("_<uid>" appended for a user other than root) as a
 // new file and, when chcon was found, writes the labelling header. Returns 1

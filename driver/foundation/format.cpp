@@ -1,4 +1,4 @@
-#include "driver/format.h"
+#include "driver/foundation/format.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "driver/text_file.h"
+#include "driver/foundation/text_file.h"
 
 bool readPart(std::FILE* file, std::string& part, int maxChars) {
   part.clear();

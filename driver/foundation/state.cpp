@@ -1,4 +1,4 @@
-#include "driver/state.h"
+#include "driver/foundation/state.h"
 
 State state;
 

@@ -1,0 +1,15 @@
+// Small text rules that several readers share.
+#pragma once
+
+#include <string>
+
+// Cuts trailing LF, CR and blank characters off text (the bytes 0x0A, 0x0D
+// and 0x20 only; tabs stay).
+inline void trimLineEnd(std::string& text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+}
+
+// Whether a byte, read as a signed character, is not greater than the blank:
+// blanks, tabs, control characters and every byte from 0x80 up. Such bytes
+// separate the words of a manifest line and lead the value of USRDIR.
+inline bool isSignedBlankOrBelow(char c) { return static_cast<signed char>(c) <= ' '; }

@@ -12,6 +12,7 @@
 #include "discovery/tmpfile.h"
 #include "driver/foundation/file_system.h"
 #include "driver/foundation/log.h"
+#include "driver/foundation/package_paths.h"
 #include "driver/foundation/state.h"
 #include "driver/foundation/text_file.h"
 
@@ -161,7 +162,7 @@ std::string networkClient() {
       return own;
     }
   }
-  if (exists("/opt/kwo/bin/woxnc")) return "/opt/kwo/bin/woxnc";
+  if (exists(kUnpackedNetworkClient)) return kUnpackedNetworkClient;
   return findCommand("nc").value_or("nc");
 }
 

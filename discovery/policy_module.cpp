@@ -6,12 +6,11 @@
 #include "discovery/shell.h"
 #include "driver/foundation/file_system.h"
 #include "driver/foundation/log.h"
+#include "driver/foundation/package_paths.h"
 #include "driver/foundation/state.h"
 
 namespace {
-constexpr const char* kModulePath = "/opt/kwo/etc/plova.pp";
-
-std::string loadCommand() { return format("%s -i %s", shellWord(*state.cmdSemodule), kModulePath); }
+std::string loadCommand() { return format("%s -i %s", shellWord(*state.cmdSemodule), kUnpackedPolicyModule); }
 }  // namespace
 
 int installPolicyModule() {
@@ -20,7 +19,7 @@ int installPolicyModule() {
     state.policyModuleOutcome = kPolicyNoSemodule;
     return 0;
   }
-  if (!exists(kModulePath)) {
+  if (!exists(kUnpackedPolicyModule)) {
     std::fputs(text(Msg::PolicyModuleMissing), stderr);
     state.policyModuleOutcome = kPolicyNoModuleFile;
     return 0;

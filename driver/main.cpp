@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "discovery/command_lookup.h"
 #include "discovery/cups_dirs.h"
@@ -55,6 +56,13 @@ void tellUser(Msg m) {
 [[noreturn]] void abandonByUser() {
   tellUser(Msg::AbandonedByUser);
   endRun();
+}
+
+// The package's own directory: only its first eight characters are compared,
+// so /opt/kwo2 passes as well.
+bool sourceDirIsPackage() {
+  const std::string_view package = kDefaultInstallDir;
+  return state.sourceDir.compare(0, package.size(), package) == 0;
 }
 
 void logAbandonReasons() {
@@ -205,7 +213,7 @@ int main(int argc, char** argv) {
   logMsg(Msg::StartLine, ctimeNow());
 
   if (argc > 0 && argv[0] && argv[0][0] != '\0') findSourceDir(argv[0]);
-  if (!state.allowAnyDir && state.sourceDir.compare(0, 8, "/opt/kwo") != 0 && !state.deinstallMode) {
+  if (!state.allowAnyDir && !sourceDirIsPackage() && !state.deinstallMode) {
     logMsg(Msg::Simulation);
     std::fprintf(stderr, "%s\n", text(Msg::Simulation));
     endRun();

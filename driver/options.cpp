@@ -89,7 +89,7 @@ void findSourceDir(const char* programPath) {
     char cwd[kTextMax + 1];
     if (::getcwd(cwd, sizeof cwd) != nullptr) dir = cwd;
   }
-  if (dir == "/opt/kwo/bin") dir = "/opt/kwo";
+  if (dir == kDefaultBinDir) dir = kDefaultInstallDir;
   state.sourceDir = dir;
   logMsg(Msg::SourceDirLine, state.sourceDir);
 }

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kFilterLink = "/usr/bin/woxgsfilter";
 constexpr const char* kArchive = "/var/tmp/PlovaPPDFiles4.0-7.tar";
 // A target is at most this long (a 512-byte buffer with its terminator).
 constexpr std::size_t kTargetMax = 511;
@@ -39,7 +38,7 @@ struct LoopState {
 };
 
 void changeToSourceDir() {
-  if (state.sourceDir == "/opt/kwo/bin") state.sourceDir = kDefaultInstallDir;
+  if (state.sourceDir == kDefaultBinDir) state.sourceDir = kDefaultInstallDir;
   if (::chdir(state.sourceDir.c_str()) == 0)
     logMsg(Msg::ChangedDir, state.sourceDir);
   else
@@ -205,13 +204,13 @@ void linkFilter() {
       ::unlink(kFilterLink) == 0)
     logMsg(Msg::RemovedDanglingLink, kFilterLink);
   if (::access(kFilterLink, F_OK) != 0) {
-    const std::string target = format("%s/bin/woxgsfilter", state.installDir);
+    const std::string target = packageFilePath(PackageFile::Filter, state.installDir);
     std::string line = format(text(Msg::LinkLine), 1, kFilterLink, target);
     if (makeLink(target, kFilterLink) != 0) line += text(Msg::Wrong);
     logLine(line);
   }
   setLabel(kFilterLink, "-u system_u", 1);
-  setLabel("/opt/kwo/bin/woxgsfilter", "-t bin_t", 1);
+  setLabel(kUnpackedFilter, "-t bin_t", 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/foundation/file_system.h"
 #include "driver/foundation/log.h"
 #include "driver/foundation/state.h"
 #include "driver/foundation/text.h"
@@ -94,17 +95,17 @@ int findInstallation(std::string& directory, unsigned& infoVersion) {
     logMsg(Msg::InfoPathTooLong, static_cast<int>(kTextMax));
     return 0;
   }
-  const bool haveKwo = ::access(kDefaultInstallDir, F_OK) == 0;
+  const bool haveKwo = exists(kDefaultInstallDir);
   const auto candidate = [&](const char* name) -> std::string {
     return fromEnvironment ? std::string(fromEnvironment) : format("%s/%s", kDefaultInstallDir, name);
   };
 
-  if (probe(candidate("plovaInfo2.0"), directory)) {
+  if (probe(candidate(kOldInfoFileName), directory)) {
     infoVersion = 1;
     return 1;
   }
   if (!fromEnvironment && !haveKwo) return 0;
-  if (probe(candidate("plovaInfo4.0"), directory)) {
+  if (probe(candidate(kInfoFileName), directory)) {
     infoVersion = 2;
     return 1;
   }
@@ -112,7 +113,7 @@ int findInstallation(std::string& directory, unsigned& infoVersion) {
 }
 
 int writeInfoFile() {
-  const std::string path = infoPath("plovaInfo4.0");
+  const std::string path = infoPath(kInfoFileName);
   File out = createForWriting(path, 0755);
   if (!out) {
     logMsg(Msg::CannotOpenFile, path);
@@ -126,8 +127,8 @@ int writeInfoFile() {
 }
 
 void convertInfoFile() {
-  const std::string oldPath = infoPath("plovaInfo2.0");
-  const std::string newPath = infoPath("plovaInfo4.0");
+  const std::string oldPath = infoPath(kOldInfoFileName);
+  const std::string newPath = infoPath(kInfoFileName);
   File in = openFile(oldPath, "r");
   if (!in) {
     logMsg(Msg::CannotOpenFile, oldPath);

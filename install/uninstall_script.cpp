@@ -9,6 +9,7 @@
 
 #include "discovery/shell.h"
 #include "driver/foundation/log.h"
+#include "driver/foundation/package_paths.h"
 #include "driver/foundation/state.h"
 #include "driver/foundation/text_file.h"
 
@@ -20,20 +21,11 @@ struct Removal {
   std::string path;
 };
 
-// The filter link goes before the filter itself: `[ -f ]` follows the link,
-// so once the filter is gone the link would be left dangling. The package
-// PPD directory's line is left out when there is none (never "/ppd").
+// The package PPD directory's line is left out when there is none (never
+// "/ppd").
 std::vector<Removal> removals(const std::string& dir) {
-  std::vector<Removal> list = {
-      {"delFile", dir + "/plovaInfo4.0"},
-      {"delFile", "/usr/bin/woxgsfilter"},
-      {"delFile", dir + "/bin/woxgsfilter"},
-      {"delFile", dir + "/bin/nc"},
-      {"delFile", dir + "/bin/setup"},
-      {"delFile", dir + "/etc/plova4.0.png"},
-      {"delFile", dir + "/etc/PLOVAINST.CONF"},
-      {"delFile", dir + "/PLOVAINST.CONF"},
-  };
+  std::vector<Removal> list;
+  for (PackageFile file : kScriptRemovals) list.push_back({"delFile", packageFilePath(file, dir)});
   if (!state.packagePpdDir.empty()) list.push_back({"delDir", state.packagePpdDir + "/ppd"});
   list.push_back({"delDir", dir + "/etc"});
   list.push_back({"delDir", dir + "/bin"});

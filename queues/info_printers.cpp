@@ -22,7 +22,7 @@ static bool readNameLine(std::FILE* file, std::string& line) {
 }
 
 int readInfoPrinters(unsigned version, PList* list) {
-  const std::string path = state.installDir + (version == 1 ? "/plovaInfo2.0" : "/plovaInfo4.0");
+  const std::string path = state.installDir + "/" + (version == 1 ? kOldInfoFileName : kInfoFileName);
   File file = openFile(path, "r");
   if (!file || !infoFileTrusted(file.get(), path)) return 0;
 

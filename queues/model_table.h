@@ -1,15 +1,10 @@
 // The maker's model designations and their model ids, in table order.
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
-struct ModelRow {
-  std::string name;
-  std::uint32_t id = 0;
-};
+#include "queues/model_rows.h"
 
 // The rows of models.tsv (embedded at build time), parsed once.
 const std::vector<ModelRow>& modelTable();

@@ -6,6 +6,7 @@
 
 #include "discovery/tmpfile.h"
 #include "driver/foundation/log.h"
+#include "driver/foundation/package_paths.h"
 #include "driver/foundation/state.h"
 #include "driver/foundation/text_file.h"
 #include "install/fs_helpers.h"
@@ -81,7 +82,7 @@ int saveConfiguration(const std::string& queueName, int printerType, int connect
 }
 
 int processPrinterConfig(const std::string& queueName) {
-  const std::string path = "/opt/kwo/" + queueName + "/root/plovaConfig";
+  const std::string path = queueConfigPath(queueName);
   File in = openFile(path, "r");
   if (!in) return 0;
   const std::string tmp = myTmpName("/tmp", "WOX");

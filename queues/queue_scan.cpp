@@ -1,6 +1,7 @@
 #include "queues/queue_scan.h"
 
 #include "driver/foundation/log.h"
+#include "driver/foundation/package_paths.h"
 #include "driver/foundation/state.h"
 #include "driver/foundation/text.h"
 #include "driver/foundation/text_file.h"
@@ -138,7 +139,7 @@ int getPpdFromDir(const std::string& dir, const PList& printer, std::string& out
 }
 
 int findNewPpd(const std::string& searchDir, const PList& printer, std::string& out) {
-  return getPpdFromDir(searchDir, printer, out) || getPpdFromDir("/opt/kwo/ppd", printer, out);
+  return getPpdFromDir(searchDir, printer, out) || getPpdFromDir(kUnpackedPpdDir, printer, out);
 }
 
 void logPrinterList(PList* list, int count) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "driver/foundation/package_paths.h"
 #include "queues/printer_list.h"
 
 // Texts of the run are at most this many characters (256-byte buffers with
@@ -23,7 +24,6 @@ enum SchedulerType : int {
 };
 
 inline constexpr const char* kSetupVersion = "4.0-7";
-inline constexpr const char* kDefaultInstallDir = "/opt/kwo";
 inline constexpr const char* kDefaultManifestName = "PLOVAINST.CONF";
 inline constexpr const char* kDefaultLogPath = "/var/log/Plova4.0_UpdateLog";
 

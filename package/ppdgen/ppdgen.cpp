@@ -18,21 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "queues/model_rows.h"
+
 namespace {
 
-struct Model {
-  std::string name;
-  int id = 0;
-};
+using Model = ModelRow;
 
 std::vector<Model> readModels(const char* path) {
   std::ifstream in(path);
-  std::vector<Model> models;
-  for (std::string line; std::getline(in, line);) {
-    const auto tab = line.find('\t');
-    if (tab != std::string::npos) models.push_back({line.substr(0, tab), std::stoi(line.substr(tab + 1))});
-  }
-  return models;
+  std::stringstream text;
+  text << in.rdbuf();
+  return parseModelRows(text.str());
 }
 
 // PostScript for every model; PCL for every third id, PXL for every fifth.

@@ -1,0 +1,63 @@
+// The package's own paths, in one table: where it is unpacked, the files it
+// installs and leaves behind, and the order in which each removal takes them.
+#pragma once
+
+#include <string>
+
+// Where the package is unpacked and, unless -u says otherwise, installed.
+inline constexpr const char* kDefaultInstallDir = "/opt/kwo";
+// The directory setup is meant to run from; it stands for the package itself.
+inline constexpr const char* kDefaultBinDir = "/opt/kwo/bin";
+
+// Files of the unpacked package that are used where they are, whatever the
+// install directory is.
+inline constexpr const char* kUnpackedNetworkClient = "/opt/kwo/bin/woxnc";
+inline constexpr const char* kUnpackedPolicyModule = "/opt/kwo/etc/plova.pp";
+inline constexpr const char* kUnpackedPpdDir = "/opt/kwo/ppd";
+inline constexpr const char* kUnpackedFilter = "/opt/kwo/bin/woxgsfilter";
+
+// The print filter's link, through which the print system finds it.
+inline constexpr const char* kFilterLink = "/usr/bin/woxgsfilter";
+
+inline constexpr const char* kInfoFileName = "plovaInfo4.0";
+inline constexpr const char* kOldInfoFileName = "plovaInfo2.0";
+
+// The files the package may leave below the install directory (and its filter
+// link): every removal takes its paths from here.
+enum class PackageFile {
+  Plova,            // plova
+  InfoFile,         // plovaInfo4.0
+  Filter,           // bin/woxgsfilter
+  FilterLink,       // /usr/bin/woxgsfilter
+  UninstallScript,  // etc/UNINSTALLPLOVA
+  Setup,            // bin/setup
+  Icon,             // etc/plova4.0.png
+  Manifest,         // PLOVAINST.CONF
+  EtcManifest,      // etc/PLOVAINST.CONF
+  NetworkClient,    // bin/nc
+};
+
+// The file's full path for an installation in installDir.
+std::string packageFilePath(PackageFile file, const std::string& installDir);
+
+// What the uninstall script removes, in its order. The filter link goes
+// before the filter: the script's `[ -f ]` follows the link, so once the
+// filter is gone the link would stay behind.
+inline constexpr PackageFile kScriptRemovals[] = {
+    PackageFile::InfoFile, PackageFile::FilterLink, PackageFile::Filter,      PackageFile::NetworkClient,
+    PackageFile::Setup,    PackageFile::Icon,       PackageFile::EtcManifest, PackageFile::Manifest,
+};
+
+// What setup -d deletes, in its order; the filter link is tried twice, so its
+// second line reads "Not possible!" once the first removed it.
+inline constexpr PackageFile kDeinstalledFiles[] = {
+    PackageFile::Plova,       PackageFile::InfoFile, PackageFile::Filter,     PackageFile::FilterLink,
+    PackageFile::UninstallScript, PackageFile::Setup, PackageFile::Icon,    PackageFile::Manifest,
+    PackageFile::EtcManifest, PackageFile::FilterLink, PackageFile::NetworkClient,
+};
+
+// The directories below the install directory that setup -d removes, in order.
+inline constexpr const char* kDeinstalledDirectories[] = {"Default", "ppd", "etc", "bin"};
+
+// The configuration file of a queue, below the unpacked package.
+std::string queueConfigPath(const std::string& queueName);

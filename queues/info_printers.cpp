@@ -1,6 +1,7 @@
 // The queue names recorded in the PRINTERS block of the information file.
 #include <string>
 
+#include "driver/foundation/log.h"
 #include "driver/foundation/state.h"
 #include "driver/foundation/text_file.h"
 #include "install/info_file.h"
@@ -9,6 +10,15 @@
 // Trailing blanks and newlines go; carriage returns stay part of the name.
 static void trimNameEnd(std::string& text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+}
+
+// The name a line of the block gives. A line that cannot name a queue (it
+// would reach outside one directory entry) is refused here, where it enters,
+// and its record names no queue.
+static QueueName checkedName(const std::string& line) {
+  if (auto name = QueueName::from(line)) return *name;
+  logMsg(Msg::QueueNameRefused, line);
+  return QueueName();
 }
 
 // Reads one line of the block. A line longer than one read keeps its first
@@ -40,7 +50,7 @@ int readInfoPrinters(unsigned version, PList* list) {
     trimNameEnd(line);
     if (line == "%%WOXBLOCK_PRINTERS_END") break;
     PList* record = names == 0 ? list : new PList{};
-    record->queueName = line;
+    record->queueName = checkedName(line);
     record->index = names;
     record->pdlType = kPdlUnknown;
     if (record != list) addPList(list, record);

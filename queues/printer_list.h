@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr std::size_t kQueueNameMax = 79;
+#include "queues/queue_name.h"
+
 inline constexpr std::size_t kOptionWordMax = 40;
 
 // PDL codes of the queue's PPD file.
@@ -23,7 +24,7 @@ enum PdlType : std::uint32_t {
 struct PList {
   std::string model;      // model text of the queue's PPD, at most 255 characters
   std::string ppdPath;    // the queue's PPD file in the CUPS PPD directory
-  std::string queueName;  // at most kQueueNameMax characters
+  QueueName queueName;    // checked where it entered (the scan, the printers block)
   std::uint32_t modelId = 0;
   std::int32_t index = 0;
   std::uint32_t pdlType = kPdlUnknown;

@@ -53,10 +53,10 @@ TEST(PrinterRing, HeadHoldsTheFirstQueueAndRecordsAppendAtTheTail) {
   initPList(&head);
   EXPECT_EQ(head.next, &head);
   EXPECT_EQ(head.prev, &head);
-  head.queueName = "q0";
+  head.queueName = *QueueName::from("q0");
   for (const char* name : {"q1", "q2", "q3"}) {
     auto* r = new PList{};
-    r->queueName = name;
+    r->queueName = *QueueName::from(name);
     addPList(&head, r);
   }
   EXPECT_EQ(ringNames(&head), (std::vector<std::string>{"q0", "q1", "q2", "q3"}));
@@ -135,10 +135,9 @@ TEST_F(InfoPrinters, ReadsTheNamesOfThePrintersBlock) {
        "%%WOXBLOCK_PRINTERS_BEGIN   \nq1  \nq2\r\n\nq3\n%%WOXBLOCK_PRINTERS_END\nq4\n",
        {"q1", "q2\r", "", "q3"}},
       {"block open at end of file", "%%WOXBLOCK_PRINTERS_BEGIN\nq1\nq2", {"q1", "q2"}},
-      // A name longer than one read stays one (over-long, so refused later)
-      // name: its tail never becomes a queue name of its own.
-      {"over-long name", "%%WOXBLOCK_PRINTERS_BEGIN\n" + std::string(255, 'x') + "zero\nq1\n",
-       {std::string(255, 'x'), "q1"}},
+      // A name longer than one read is refused where it is read (its record
+      // names no queue); its tail never becomes a queue name of its own.
+      {"over-long name", "%%WOXBLOCK_PRINTERS_BEGIN\n" + std::string(255, 'x') + "zero\nq1\n", {"", "q1"}},
   };
   for (const auto& c : cases) {
     writeFile(dir_ / "plovaInfo4.0", c.file);
@@ -171,7 +170,7 @@ TEST_F(InfoPrinters, VersionOneReadsTheOldFile) {
 }
 
 TEST_F(InfoPrinters, NoFileOrNoBlockLeavesTheListAlone) {
-  state.printerList.queueName = "earlier";
+  state.printerList.queueName = *QueueName::from("earlier");
   EXPECT_EQ(readInfoPrinters(2, &state.printerList), 0);
   writeFile(dir_ / "plovaInfo4.0", "%%WOXBLOCK_GENERAL_BEGIN\nUSRDIR /opt/kwo\n%%WOXBLOCK_GENERAL_END\n");
   EXPECT_EQ(readInfoPrinters(2, &state.printerList), 0);

@@ -47,9 +47,9 @@ std::string connectionLines(const std::string& deviceUri) {
   return "";
 }
 
-int saveConfiguration(const std::string& queueName, int printerType, int connectionKind,
+int saveConfiguration(const QueueName& queueName, int printerType, int connectionKind,
                       const std::string& ppdName, const std::string& deviceUri) {
-  const std::string path = state.installDir + "/" + queueName + "/root/plovaConfig";
+  const std::string path = state.installDir + "/" + queueName.str() + "/root/plovaConfig";
   if (state.debugLevel > 0)
     std::fputs(format("saveConfiguration(%s, %d, %d, %s, %s)\n", queueName, printerType, connectionKind, ppdName,
                       deviceUri)
@@ -81,7 +81,7 @@ int saveConfiguration(const std::string& queueName, int printerType, int connect
   return 1;
 }
 
-int processPrinterConfig(const std::string& queueName) {
+int processPrinterConfig(const QueueName& queueName) {
   const std::string path = queueConfigPath(queueName);
   File in = openFile(path, "r");
   if (!in) return 0;

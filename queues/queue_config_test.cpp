@@ -42,7 +42,7 @@ TEST(SaveConfiguration, WritesTheFifteenLineFile) {
   CapturedLog log;
   for (const char* base : {"/", "/opt/cups"}) {
     state.cupsBaseDir = base;
-    EXPECT_EQ(saveConfiguration("q1", 3, 2, "Velor_Lumen_1580n-PS.ppd.gz", "socket://printer:9100"), 1);
+    EXPECT_EQ(saveConfiguration(*QueueName::from("q1"), 3, 2, "Velor_Lumen_1580n-PS.ppd.gz", "socket://printer:9100"), 1);
     const std::string ppdFile = std::string(base) == "/" ? "/etc/cups/ppd/q1.ppd" : "/opt/cups/etc/cups/ppd/q1.ppd";
     EXPECT_EQ(readFile(dir / "q1/root/plovaConfig"),
               "%%PLOVA_CONFIGURATION_FILE\n"
@@ -65,7 +65,7 @@ TEST(SaveConfiguration, WritesTheFifteenLineFile) {
             static_cast<std::filesystem::perms>(0755));
   EXPECT_NE(log.text().find("Saved Plova queue config to: " + (dir / "q1/root/plovaConfig") + ".\n"),
             std::string::npos);
-  EXPECT_EQ(saveConfiguration("nodir", 1, 1, "x.ppd", "ipp://x"), 0);
+  EXPECT_EQ(saveConfiguration(*QueueName::from("nodir"), 1, 1, "x.ppd", "ipp://x"), 0);
   EXPECT_NE(log.text().find("Cannot create plovaConfig: " + (dir / "nodir/root/plovaConfig") + ".\n"),
             std::string::npos);
   std::tie(state.installDir, state.cupsBaseDir, state.packagePpdDir) = saved;

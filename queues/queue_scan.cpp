@@ -79,11 +79,9 @@ std::string cupsPpdDir() {
   return base.empty() || base == "/" ? "/etc/cups/ppd" : base + "/etc/cups/ppd";
 }
 
-std::optional<std::string> queueNameOf(std::string_view fileName) {
-  const std::string name(fileName.substr(0, fileName.find(".ppd")));
-  if (name.empty() || name == "." || name == ".." || name.size() > kQueueNameMax ||
-      name.find('/') != std::string::npos)
-    return std::nullopt;
+std::optional<QueueName> queueNameOf(std::string_view fileName) {
+  auto name = QueueName::from(fileName.substr(0, fileName.find(".ppd")));
+  if (name && name->empty()) return std::nullopt;
   return name;
 }
 

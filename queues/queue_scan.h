@@ -18,9 +18,8 @@ int scanInstalledQueues(PList* list, int& count);
 std::string cupsPpdDir();
 
 // The queue a PPD file of the CUPS PPD directory belongs to: its file name
-// cut at the first ".ppd". None for a name CUPS cannot have for a queue
-// (empty, ".", "..", longer than 79 characters, holding "/").
-std::optional<std::string> queueNameOf(std::string_view fileName);
+// cut at the first ".ppd". None when that is empty or no queue name.
+std::optional<QueueName> queueNameOf(std::string_view fileName);
 
 // A model line ("*ModelName:"): type is set from the line's end whenever the
 // line is one; the model text (line end removed) and id only when a row of

@@ -75,7 +75,10 @@ TEST(QueueNameOf, FileNameCutAtTheFirstPpd) {
       {std::string(79, 'q') + ".ppd", std::string(79, 'q')},
       {std::string(80, 'q') + ".ppd", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(queueNameOf(c.file), c.queue) << c.file;
+  for (const auto& c : cases) {
+    const auto name = queueNameOf(c.file);
+    EXPECT_EQ(name ? std::optional<std::string>(name->str()) : std::nullopt, c.queue) << c.file;
+  }
 }
 
 class QueueScan : public ::testing::Test {

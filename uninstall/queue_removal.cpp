@@ -54,24 +54,17 @@ void retireModelFile(const std::string& name) {
 
 }  // namespace
 
-bool isQueueNameSafe(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.size() <= kQueueNameMax;
-}
-
-int deleteQueue(const std::string& name) {
+int deleteQueue(const QueueName& name) {
   const int type = state.schedulerType;
   if (type != kSchedulerNone && type != kSchedulerLp && type != kSchedulerCups) return 0;
-  if (!isQueueNameSafe(name)) return 0;
   removeFromScheduler(name);
   removeDeviceFile(name);
   retireModelFile(name);
   return 1;
 }
 
-int deleteQueueFiles(const std::string& name) {
-  if (!isQueueNameSafe(name)) return -1;
-  const std::string dir = format("%s/%s", state.installDir, name);
+int deleteQueueFiles(const QueueName& name) {
+  const std::string dir = format("%s/%s", state.installDir, name.str());
   if (!entryExists(dir)) return -1;
   const int result = removeTree(dir);
   const std::string script = dir + ".sh";
@@ -83,12 +76,8 @@ void deleteQueues() {
   // The head's own entry is the block's first line ("Default" in a file that
   // setup wrote): it is never deleted.
   for (PList* entry = state.printerList.next; entry && entry != &state.printerList; entry = entry->next) {
-    const std::string& name = entry->queueName;
+    const QueueName& name = entry->queueName;
     if (name.empty() || name == "Default") continue;
-    if (!isQueueNameSafe(name)) {
-      logMsg(Msg::QueueNameRefused, name);
-      continue;
-    }
     deleteQueue(name);
     deleteQueueFiles(name);
     logMsg(Msg::DeletingPrinter, name);

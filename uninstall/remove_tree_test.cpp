@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -106,7 +105,7 @@ TEST_F(QueueFilesTest, RemovesTheQueueDirectoryAndItsScript) {
   write(root / "inst/q1/root/plovaConfig");
   fs::create_directory_symlink(root / "outside", root / "inst/q1/elsewhere");
   write(root / "inst/q1.sh");
-  EXPECT_EQ(deleteQueueFiles("q1"), 0);
+  EXPECT_EQ(deleteQueueFiles(*QueueName::from("q1")), 0);
   EXPECT_FALSE(fs::exists(root / "inst/q1"));
   EXPECT_FALSE(fs::exists(root / "inst/q1.sh"));
   expectOutsideIntact();
@@ -114,20 +113,8 @@ TEST_F(QueueFilesTest, RemovesTheQueueDirectoryAndItsScript) {
 
 TEST_F(QueueFilesTest, ScriptStaysWithoutTheQueueDirectory) {
   write(root / "inst/q2.sh");
-  EXPECT_EQ(deleteQueueFiles("q2"), -1);
+  EXPECT_EQ(deleteQueueFiles(*QueueName::from("q2")), -1);
   EXPECT_TRUE(fs::exists(root / "inst/q2.sh"));
-}
-
-TEST_F(QueueFilesTest, NamesThatLeaveTheInstallDirectoryAreRefused) {
-  // root/inst/.. is root itself; root/inst/../outside the directory to keep.
-  for (const std::string& name : std::vector<std::string>{"..", ".", "../outside", "sub/..", std::string(80, 'q'), std::string()}) {
-    EXPECT_EQ(deleteQueueFiles(name), -1) << name;
-    EXPECT_FALSE(isQueueNameSafe(name)) << name;
-  }
-  expectOutsideIntact();
-  EXPECT_TRUE(fs::exists(root / "inst"));
-  for (const std::string& name : std::vector<std::string>{"q1", "lp0", "-x", "my queue", "..q", std::string(79, 'q')})
-    EXPECT_TRUE(isQueueNameSafe(name)) << name;
 }
 
 }  // namespace

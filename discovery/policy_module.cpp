@@ -7,36 +7,38 @@
 #include "driver/foundation/file_system.h"
 #include "driver/foundation/log.h"
 #include "driver/foundation/package_paths.h"
-#include "driver/foundation/state.h"
 
 namespace {
-std::string loadCommand() { return format("%s -i %s", shellWord(*state.cmdSemodule), kUnpackedPolicyModule); }
+std::string loadCommand(const std::string& semodule) {
+  return format("%s -i %s", shellWord(semodule), kUnpackedPolicyModule);
+}
 }  // namespace
 
-int installPolicyModule() {
-  state.cmdSemodule = findCommand("semodule");
-  if (!state.cmdSemodule) {
-    state.policyModuleOutcome = kPolicyNoSemodule;
-    return 0;
+PolicyModuleRun installPolicyModule() {
+  PolicyModuleRun run;
+  run.cmdSemodule = findCommand("semodule");
+  if (!run.cmdSemodule) {
+    run.outcome = kPolicyNoSemodule;
+    return run;
   }
   if (!exists(kUnpackedPolicyModule)) {
     std::fputs(text(Msg::PolicyModuleMissing), stderr);
-    state.policyModuleOutcome = kPolicyNoModuleFile;
-    return 0;
+    run.outcome = kPolicyNoModuleFile;
+    return run;
   }
-  state.policyModuleStatus = runShell(loadCommand());
-  state.policyModuleOutcome = state.policyModuleStatus == 0 ? kPolicyLoaded : kPolicyFailed;
-  return state.policyModuleStatus;
+  run.status = runShell(loadCommand(*run.cmdSemodule));
+  run.outcome = run.status == 0 ? kPolicyLoaded : kPolicyFailed;
+  return run;
 }
 
-void logPolicyModule() {
-  switch (state.policyModuleOutcome) {
+void logPolicyModule(const PolicyModuleRun& run) {
+  switch (run.outcome) {
     case kPolicyLoaded: logMsg(Msg::SelinuxModuleInstalled); return;
     case kPolicyNoSemodule: logMsg(Msg::PolicyModuleNotInstalled, text(Msg::PolicyNoSemodule)); return;
     case kPolicyNoModuleFile: logMsg(Msg::PolicyModuleNotInstalled, text(Msg::PolicyNoModuleFile)); return;
     case kPolicyFailed:
       logMsg(Msg::PolicyModuleNotInstalled,
-             format(text(Msg::PolicySemoduleFailed), loadCommand(), state.policyModuleStatus));
+             format(text(Msg::PolicySemoduleFailed), loadCommand(*run.cmdSemodule), run.status));
       return;
     default: logMsg(Msg::PolicyModuleNotInstalled, text(Msg::PolicyNotLoadedDeinstall)); return;
   }

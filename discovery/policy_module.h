@@ -1,7 +1,10 @@
 // The package's SELinux policy module, /opt/kwo/etc/plova.pp.
 #pragma once
 
-// What the module step did in this run (state.policyModuleOutcome).
+#include <optional>
+#include <string>
+
+// What the module step did in a run.
 enum PolicyModuleOutcome : int {
   kPolicyNotTried = 0,    // not a run that loads it (de-installation, SELinux off)
   kPolicyNoSemodule = 1,  // no semodule command
@@ -10,9 +13,15 @@ enum PolicyModuleOutcome : int {
   kPolicyLoaded = 4,      // semodule loaded it with status 0
 };
 
-// Loads the module with semodule. Returns the command's status, or 0 when no
-// command was run; records the outcome in the state.
-int installPolicyModule();
+struct PolicyModuleRun {
+  std::optional<std::string> cmdSemodule;  // semodule's full path, none when not found
+  PolicyModuleOutcome outcome = kPolicyNotTried;
+  int status = 0;  // what the shell returned for semodule, 0 when it did not run
+};
+
+// Loads the module with semodule; "SELinux running, but no file plova.pp
+// found." on stderr when the module file is missing.
+PolicyModuleRun installPolicyModule();
 
 // Logs whether the module was loaded in this run, and why not.
-void logPolicyModule();
+void logPolicyModule(const PolicyModuleRun& run);

@@ -3,7 +3,8 @@
 // One run, top to bottom: survey the system, then either remove the package
 // (-d) or install it and move the maker's older queues to the new PPD files.
 // Every end of a run exits with status 0, also when setup refuses or
-// abandons its work.
+// abandons its work. Only this file writes the run's shared state; each step
+// returns what it found.
 
 #include <unistd.h>
 
@@ -17,16 +18,15 @@
 #include "discovery/policy_module.h"
 #include "discovery/shell.h"
 #include "driver/foundation/log.h"
-#include "driver/options.h"
-#include "driver/print_system.h"
 #include "driver/foundation/questions.h"
 #include "driver/foundation/state.h"
+#include "driver/options.h"
+#include "driver/print_system.h"
 #include "install/copy_loop.h"
 #include "install/fs_helpers.h"
 #include "install/info_file.h"
 #include "install/manifest.h"
 #include "ppd/model_links.h"
-#include "ppd/ppd_locations.h"
 #include "queues/cups_restart.h"
 #include "queues/queue_scan.h"
 #include "queues/queue_update.h"
@@ -58,6 +58,36 @@ void tellUser(Msg m) {
   endRun();
 }
 
+// SELinux, the commands it needs and who runs setup, before any option.
+void takeProcessFacts() {
+  state.cmdSelinuxenabled = findCommand("selinuxenabled");
+  state.cmdChcon = findCommand("chcon");
+  state.userId = static_cast<int>(::getuid());
+  state.groupId = static_cast<int>(::getgid());
+  state.selinuxMode = state.cmdSelinuxenabled && runShell(shellWord(*state.cmdSelinuxenabled)) == 0;
+}
+
+// The package's policy module is loaded before anything else of the run.
+PolicyModuleRun loadPolicyModule() {
+  if (state.deinstallMode || !state.selinuxMode) return {};
+  std::fputs(".......\n", stderr);
+  PolicyModuleRun run = installPolicyModule();
+  state.cmdSemodule = run.cmdSemodule;
+  return run;
+}
+
+// The log, the commands every later step runs, and the start line.
+void openLogAndFindCommands() {
+  state.logPath = kDefaultLogPath;
+  state.logOpened = openLogFile(state.userId);
+  state.cmdCp = commandOrBareName("cp");
+  state.cmdRm = commandOrBareName("rm");
+  state.cmdGzip = commandOrBareName("gzip");
+  state.cmdLpadmin = commandOrBareName("lpadmin");
+  state.cmdLpstat = commandOrBareName("lpstat");
+  logMsg(Msg::StartLine, ctimeNow());
+}
+
 // The package's own directory: only its first eight characters are compared,
 // so /opt/kwo2 passes as well.
 bool sourceDirIsPackage() {
@@ -65,11 +95,16 @@ bool sourceDirIsPackage() {
   return state.sourceDir.compare(0, package.size(), package) == 0;
 }
 
-void logAbandonReasons() {
-  logMsg(Msg::AbandonedBecause);
-  if (state.noCupsDaemon) logMsg(Msg::NoCupsDaemon);
-  if (state.noFoomaticRip) logMsg(Msg::NoFoomaticRip);
-  logMsg(Msg::Sorry);
+void refuseOutsideThePackage() {
+  if (state.allowAnyDir || sourceDirIsPackage() || state.deinstallMode) return;
+  logMsg(Msg::Simulation);
+  std::fprintf(stderr, "%s\n", text(Msg::Simulation));
+  endRun();
+}
+
+void logSelinux(const PolicyModuleRun& policyModule) {
+  logMsg(Msg::SelinuxRunning, state.selinuxMode ? "Yes" : "No");
+  if (state.selinuxMode) logPolicyModule(policyModule);
 }
 
 void refuseNonRoot() {
@@ -79,10 +114,22 @@ void refuseNonRoot() {
   endRun();
 }
 
+void logAbandonReasons() {
+  logMsg(Msg::AbandonedBecause);
+  if (state.noCupsDaemon) logMsg(Msg::NoCupsDaemon);
+  if (state.noFoomaticRip) logMsg(Msg::NoFoomaticRip);
+  logMsg(Msg::Sorry);
+}
+
 void decideScheduler() {
   if (state.debugLevel > 0) std::fputs("Root mode: getting printer manager.\n", stderr);
   state.schedulerType = schedulerFromEnvironment();
-  if (state.schedulerType == kSchedulerNone) state.schedulerType = probeScheduler();
+  if (state.schedulerType == kSchedulerNone) {
+    const SchedulerProbe found = probeScheduler();
+    state.schedulerType = found.type;
+    state.cupsBinDir = found.cupsBinDir;
+    state.cupsBaseDir = found.cupsBaseDir;
+  }
   logLine(std::string(text(Msg::SchedulerLine)) + schedulerLabel(state.schedulerType) + "\n");
 
   state.noCupsDaemon = state.schedulerType != kSchedulerCups;
@@ -97,6 +144,8 @@ void surveyCups() {
   state.cupsVersion = probeCupsVersion();
 }
 
+// On CUPS, lpadmin and lpstat are looked up again: the CUPS installation's
+// own copies replace those of the system directories.
 void findCupsCommands() {
   if (state.debugLevel > 0) std::fputs("Getting full system info.\n", stderr);
   if (state.schedulerType != kSchedulerCups) return;
@@ -107,16 +156,16 @@ void findCupsCommands() {
   logLine(format("lpstat  = %s\n", state.cmdLpstat));
 }
 
-void settlePpdLocations() {
-  state.ppdLocationFlags = findPpdLocations(state.existingPpdDir);
-  if (state.ppdDir.empty()) return;
-  int linkCount = 0;
-  scanModelLinks(linkCount);
-  linkPackagePpdDir(state.existingPpdDir, linkCount);
+void settlePpdValues() {
+  const PpdLocations ppd = settlePpdLocations(state.cupsVersion);
+  state.ppdDir = ppd.ppdDir;
+  state.packagePpdDir = ppd.packagePpdDir;
+  state.existingPpdDir = ppd.existingPpdDir;
+  state.ppdLocationFlags = ppd.ppdLocationFlags;
 }
 
 void readRecordedPrinters() {
-  readInfoPrinters(state.infoVersion, &state.printerList);
+  readInfoPrinters(state.infoVersion, &state.printerList, state.infoPrinterCount);
   logMsg(Msg::PrintersFound, state.infoPrinterCount);
 }
 
@@ -155,6 +204,16 @@ void takeExistingInstallation() {
   clearPList(&state.printerList);
 }
 
+// The manifest's item count; a missing or empty manifest abandons the
+// installation.
+int readManifest() {
+  const int items = getInfoData();
+  if (items > 0) return items;
+  state.abandonSetup = 1;
+  logMsg(Msg::MissingInfo, state.sourceDir, state.manifestName);
+  return 0;
+}
+
 Msg confirmationQuestion() {
   switch (state.upgradeMode) {
     case 1: return Msg::AskUpdateFrom20;
@@ -163,26 +222,30 @@ Msg confirmationQuestion() {
   }
 }
 
+// Moves the maker's older queues to the new PPD files. The update restarts
+// CUPS once it has taken every queue, so that the scheduler reads the
+// replaced PPD files; the installation's own restart follows in any case.
+void updateQueues() {
+  int queues = 0;
+  scanInstalledQueues(&state.printerList, queues);
+  if (queues > 0 && updatePrinters(state.packagePpdDir, &state.printerList, queues, state.queryMode) == kUpdateDone)
+    restartCups();
+}
+
 [[noreturn]] void installBranch() {
   takeExistingInstallation();
   if (!state.installDir.empty() && state.installDir.back() == '/') state.installDir.pop_back();
-
-  int items = getInfoData();
-  if (items <= 0) {
-    state.abandonSetup = 1;
-    items = 0;
-    logMsg(Msg::MissingInfo, state.sourceDir, state.manifestName);
-  }
+  const int items = readManifest();
   if (state.abandonSetup) {
     logMsg(Msg::InsufficientData);
     endRun();
   }
   if (state.queryMode && askYesNo(text(confirmationQuestion())) != kAnswerYes) abandonByUser();
 
-  goInstall(items);
-  int queues = 0;
-  scanInstalledQueues(&state.printerList, queues);
-  if (queues > 0) updatePrinters(state.packagePpdDir, &state.printerList, queues, state.queryMode);
+  state.packagePpdDir = goInstall(items).packagePpdDir;
+  updateQueues();
+  // Every installation ends with a restart: the new filter and PPD files
+  // reach CUPS also when no queue was moved.
   restartCups();
   endRun();
 }
@@ -191,47 +254,21 @@ Msg confirmationQuestion() {
 
 int main(int argc, char** argv) {
   clearState();
-  state.cmdSelinuxenabled = findCommand("selinuxenabled");
-  state.cmdChcon = findCommand("chcon");
-  state.userId = static_cast<int>(::getuid());
-  state.groupId = static_cast<int>(::getgid());
-  state.selinuxMode = state.cmdSelinuxenabled && runShell(shellWord(*state.cmdSelinuxenabled)) == 0;
-
+  takeProcessFacts();
   firstOptionPass(argc, argv);
-  if (!state.deinstallMode && state.selinuxMode) {
-    std::fputs(".......\n", stderr);
-    installPolicyModule();
-  }
-
-  state.logPath = kDefaultLogPath;
-  state.logOpened = openLogFile(state.userId);
-  state.cmdCp = commandOrBareName("cp");
-  state.cmdRm = commandOrBareName("rm");
-  state.cmdGzip = commandOrBareName("gzip");
-  state.cmdLpadmin = commandOrBareName("lpadmin");
-  state.cmdLpstat = commandOrBareName("lpstat");
-  logMsg(Msg::StartLine, ctimeNow());
-
+  const PolicyModuleRun policyModule = loadPolicyModule();
+  openLogAndFindCommands();
   if (argc > 0 && argv[0] && argv[0][0] != '\0') findSourceDir(argv[0]);
-  if (!state.allowAnyDir && !sourceDirIsPackage() && !state.deinstallMode) {
-    logMsg(Msg::Simulation);
-    std::fprintf(stderr, "%s\n", text(Msg::Simulation));
-    endRun();
-  }
-
-  state.installDir = kDefaultInstallDir;
-  state.manifestName = kDefaultManifestName;
-  logMsg(Msg::SelinuxRunning, state.selinuxMode ? "Yes" : "No");
-  if (state.selinuxMode) logPolicyModule();
-  initPList(&state.printerList);
+  refuseOutsideThePackage();
+  logSelinux(policyModule);
   state.noFoomaticRip = !findFoomaticRip();
-
   secondOptionPass(argc, argv);
   refuseNonRoot();
+
   decideScheduler();
   surveyCups();
   findCupsCommands();
-  settlePpdLocations();
+  settlePpdValues();
 
   if (state.deinstallMode) deinstallBranch();
   installBranch();

@@ -68,7 +68,8 @@ std::optional<std::string> ownListingFile(const char* pattern) {
 // cupsBinDir are run as root: the prefix is taken only from a process that
 // runs as root. A part that continues a longer line without a blank before
 // the match holds only the tail of the path: that cut path is not taken.
-void findCupsInstallation(const std::string& part, std::size_t match, bool runsAsRoot, bool startsLine) {
+void findCupsInstallation(const std::string& part, std::size_t match, bool runsAsRoot, bool startsLine,
+                          SchedulerProbe& found) {
   const std::size_t blank = part.rfind(' ', match);
   const std::string command = part.substr(blank == std::string::npos ? 0 : blank + 1);
   if (auto prefix = cupsPrefixFromDaemon(command)) {
@@ -77,20 +78,20 @@ void findCupsInstallation(const std::string& part, std::size_t match, bool runsA
     else if (blank == std::string::npos && !startsLine)
       trace(format("Not taking the CUPS prefix '%s' from a cut line.\n", *prefix));
     else
-      state.cupsBinDir = *prefix;
+      found.cupsBinDir = *prefix;
   }
 
   std::string prefix, execPrefix;
-  if (!readCupsInitScript(prefix, execPrefix)) return;
-  if (!prefix.empty() && prefix != state.cupsBaseDir) state.cupsBaseDir = prefix;
-  if (!execPrefix.empty() && execPrefix != state.cupsBinDir) state.cupsBinDir = execPrefix;
+  if (!readCupsInitScript(prefix, execPrefix, found.cupsBinDir)) return;
+  if (!prefix.empty()) found.cupsBaseDir = prefix;
+  if (!execPrefix.empty()) found.cupsBinDir = execPrefix;
 }
 
 enum class ProbeResult { NoMatch, Lp, Lpd, Cups, Unreadable };
 
 // One "ps -ef | grep <name>" probe. Lines are handled in parts of at most
 // 255 characters; a part that shows grep (the search itself) is skipped.
-ProbeResult probeDaemon(const char* name, int index, const std::string& listing) {
+ProbeResult probeDaemon(const char* name, int index, const std::string& listing, SchedulerProbe& found) {
   const std::string command = format("ps -ef | grep %s > %s", name, shellWord(listing));
   runShell(command);
   ::sleep(1);
@@ -115,7 +116,7 @@ ProbeResult probeDaemon(const char* name, int index, const std::string& listing)
     if (match == std::string::npos) continue;
     if (wanted == "lpsched") return ProbeResult::Lp;
     if (wanted == "lpd") return ProbeResult::Lpd;
-    if (index == 0) findCupsInstallation(part, match, owner == "root", startsLine);
+    if (index == 0) findCupsInstallation(part, match, owner == "root", startsLine, found);
     return ProbeResult::Cups;
   }
   return ProbeResult::NoMatch;
@@ -141,27 +142,30 @@ int probeLprng(int resultSoFar) {
 
 }  // namespace
 
-int probeScheduler() {
+SchedulerProbe probeScheduler() {
   static constexpr std::array<const char*, 4> kDaemons = {"cupsd", "lpsched", "lpd", "cupsd"};
-  int result = kSchedulerNone;
+  SchedulerProbe found;
   const auto listing = ownListingFile("/tmp/WOXLPD%d");
   if (!listing) {
     std::fputs(format("Cannot open file(cmd=%s) i=%d\n", "ps -ef", 0).c_str(), stderr);
-    return probeLprng(result);
+    found.type = probeLprng(kSchedulerNone);
+    return found;
   }
   for (int i = 0; i < static_cast<int>(kDaemons.size()); ++i) {
-    const ProbeResult found = probeDaemon(kDaemons[i], i, *listing);
-    if (found == ProbeResult::NoMatch) continue;
+    const ProbeResult daemon = probeDaemon(kDaemons[i], i, *listing, found);
+    if (daemon == ProbeResult::NoMatch) continue;
     ::unlink(listing->c_str());
-    switch (found) {
-      case ProbeResult::Lp: return kSchedulerLp;
-      case ProbeResult::Cups: return kSchedulerCups;
-      case ProbeResult::Lpd: return probeLprng(kSchedulerLpr);
-      default: return probeLprng(result);
+    switch (daemon) {
+      case ProbeResult::Lp: found.type = kSchedulerLp; break;
+      case ProbeResult::Cups: found.type = kSchedulerCups; break;
+      case ProbeResult::Lpd: found.type = probeLprng(kSchedulerLpr); break;
+      default: found.type = probeLprng(kSchedulerNone); break;
     }
+    return found;
   }
   ::unlink(listing->c_str());
-  return probeLprng(result);
+  found.type = probeLprng(kSchedulerNone);
+  return found;
 }
 
 std::optional<std::string> cupsPrefixFromDaemon(const std::string& text) {
@@ -214,15 +218,15 @@ File firstReadableInitScript() {
 
 }  // namespace
 
-bool readCupsInitScript(std::string& prefix, std::string& execPrefix) {
+bool readCupsInitScript(std::string& prefix, std::string& execPrefix, const std::string& cupsBinDir) {
   prefix.clear();
   if (File script = firstReadableInitScript())
     if (prefixesFromInitScript(script.get(), prefix, execPrefix)) return true;
 
-  if (!state.cupsBinDir.empty()) {
-    if (!exists(state.cupsBinDir)) return false;
-    execPrefix = state.cupsBinDir;
-    if (state.cupsBinDir != "/usr") return false;
+  if (!cupsBinDir.empty()) {
+    if (!exists(cupsBinDir)) return false;
+    execPrefix = cupsBinDir;
+    if (cupsBinDir != "/usr") return false;
   } else {
     if (!exists("/usr/share/cups")) return false;
     execPrefix = "/usr";

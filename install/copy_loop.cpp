@@ -17,6 +17,7 @@
 #include "install/info_file.h"
 #include "install/labels.h"
 #include "install/manifest.h"
+#include "install/package_ppd_dir.h"
 #include "install/uninstall_script.h"
 
 namespace {
@@ -32,38 +33,17 @@ void logBlanked(std::string line) {
 
 // Where the loop stands between items.
 struct LoopState {
+  std::string packagePpdDir;  // as the PPD directory step left it
   bool copySwitch = false;
   bool madeDirectory = false;
   std::optional<std::string> target;  // the previous item's target, if any
 };
 
-void changeToSourceDir() {
-  if (state.sourceDir == kDefaultBinDir) state.sourceDir = kDefaultInstallDir;
-  if (::chdir(state.sourceDir.c_str()) == 0)
-    logMsg(Msg::ChangedDir, state.sourceDir);
+void changeToSourceDir(const std::string& sourceDir) {
+  if (::chdir(sourceDir.c_str()) == 0)
+    logMsg(Msg::ChangedDir, sourceDir);
   else
-    logMsg(Msg::CouldNotChangeDir, state.sourceDir);
-}
-
-// Makes the package PPD directory, falling back to <ppdDir>/kwo.
-void preparePackagePpdDir() {
-  const std::string& dir = state.packagePpdDir;
-  if (dir.empty() || isDirectory(dir)) {
-    logMsg(Msg::PackagePpdDirLine, dir);
-    return;
-  }
-  if (::mkdir(dir.c_str(), 0777) == 0) {
-    if (::chmod(dir.c_str(), 0755) == 0)
-      logMsg(Msg::ChangedRights, dir, 0755);
-    else
-      logMsg(Msg::CouldNotChmodDir, dir);
-    return;
-  }
-  logMsg(Msg::CouldNotCreateDir, dir);
-  logMsg(Msg::FallingBackToModelDir, state.ppdDir);
-  state.packagePpdDir = format("%s/kwo", state.ppdDir);
-  if (isDirectory(state.packagePpdDir)) return;
-  if (makeDir(state.packagePpdDir, 1, 0766) < 0) logMsg(Msg::InstallDirNotOk, state.packagePpdDir);
+    logMsg(Msg::CouldNotChangeDir, sourceDir);
 }
 
 void checkInstallDir() {
@@ -98,8 +78,8 @@ void settleInfoFile() {
 }
 
 // The directory that receives "?" items.
-std::string ppdTarget() {
-  if (!state.packagePpdDir.empty() && isDirectory(state.packagePpdDir)) return state.packagePpdDir;
+std::string ppdTarget(const std::string& packagePpdDir) {
+  if (!packagePpdDir.empty() && isDirectory(packagePpdDir)) return packagePpdDir;
   if (!state.ppdDir.empty() && isDirectory(state.ppdDir)) return state.ppdDir;
   return "/tmp";
 }
@@ -113,7 +93,7 @@ std::optional<std::string> targetOf(const InstallItem& item, LoopState& loop) {
   if (d == "." || d == "/") {
     target = format("%s/%s", state.installDir, item.source);
   } else if (d == "?") {
-    target = ppdTarget();
+    target = ppdTarget(loop.packagePpdDir);
     loop.copySwitch = true;
   } else if (d.size() > 2 && d.compare(0, 2, "./") == 0) {
     target = format("%s/%s", state.installDir, d.substr(2));
@@ -215,22 +195,25 @@ void linkFilter() {
 
 }  // namespace
 
-void goInstall(int items) {
-  changeToSourceDir();
+InstallOutcome goInstall(int items) {
+  // The package's bin directory stands for the package itself (the source
+  // directory has that form already once it is settled).
+  const std::string sourceDir = state.sourceDir == kDefaultBinDir ? kDefaultInstallDir : state.sourceDir;
+  changeToSourceDir(sourceDir);
   LoopState loop;
-  loop.copySwitch = state.sourceDir != state.installDir;
-  if (loop.copySwitch) logMsg(Msg::SetupAfterRpm, state.sourceDir);
+  loop.copySwitch = sourceDir != state.installDir;
+  if (loop.copySwitch) logMsg(Msg::SetupAfterRpm, sourceDir);
 
   if (prepareInstallDir(state.installDir) != 1) {
     logMsg(Msg::CannotPrepareInstallDir, state.installDir);
     logMsg(Msg::QuitInstallation);
     endRun(0);
   }
-  preparePackagePpdDir();
-  if (state.upgradeMode == 1) archiveOldPpds(state.packagePpdDir);
+  loop.packagePpdDir = preparePackagePpdDir(state.packagePpdDir, state.ppdDir);
+  if (state.upgradeMode == 1) archiveOldPpds(loop.packagePpdDir);
   checkInstallDir();
   settleInfoFile();
-  writeUninstallScript();
+  writeUninstallScript(loop.packagePpdDir);
   logBlanked(text(Msg::StartScripts));
 
   const std::string start = format(text(Msg::CopyLoopStart), items);
@@ -239,6 +222,7 @@ void goInstall(int items) {
   for (int i = 0; i < items && i < static_cast<int>(kItemTableSize); ++i)
     installItem(i, itemTable[static_cast<std::size_t>(i)], loop);
   linkFilter();
+  return InstallOutcome{loop.packagePpdDir};
 }
 
 int archiveOldPpds(const std::string& directory) {

@@ -34,18 +34,26 @@ ssize_t readBlock(int fd, char* data, std::size_t size) {
 
 }  // namespace
 
+DirMade createDirectory(const std::string& path, unsigned mode) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return DirMade::AlreadyThere;
+  if (::mkdir(path.c_str(), mode) != 0) return DirMade::NotMade;
+  // mkdir's mode is narrowed by the umask; the chmod makes it exact.
+  return ::chmod(path.c_str(), mode) == 0 ? DirMade::Made : DirMade::ModeNotSet;
+}
+
+void logMadeDirectory(const std::string& path, unsigned mode, DirMade made) {
+  if (made != DirMade::Made && made != DirMade::ModeNotSet) return;
+  logMsg(Msg::CreatedDirectory, path);
+  logMsg(made == DirMade::Made ? Msg::ChangedRights : Msg::CouldNotChmod, path, mode);
+}
+
 int makeDir(const std::string& path, int create, unsigned mode) {
   if (path.empty()) return -1;
-  struct stat info {};
-  const bool found = ::stat(path.c_str(), &info) == 0;
-  if (create && !found && ::mkdir(path.c_str(), mode) == 0) {
-    logMsg(Msg::CreatedDirectory, path);
-    // mkdir's mode is narrowed by the umask; the chmod makes it exact.
-    if (::chmod(path.c_str(), mode) == 0)
-      logMsg(Msg::ChangedRights, path, mode);
-    else
-      logMsg(Msg::CouldNotChmod, path, mode);
-    return 1;
+  if (create) {
+    const DirMade made = createDirectory(path, mode);
+    logMadeDirectory(path, mode, made);
+    if (made == DirMade::Made || made == DirMade::ModeNotSet) return 1;
   }
   return isDirectory(path) ? 0 : -1;
 }

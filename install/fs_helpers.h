@@ -3,6 +3,22 @@
 
 #include <string>
 
+// What an attempt to make a directory came to.
+enum class DirMade {
+  AlreadyThere,  // something stands at the path (a directory or not)
+  Made,          // made now, with exactly the mode asked for
+  ModeNotSet,    // made now, but its mode could not be set
+  NotMade,       // mkdir failed
+};
+
+// The one place that makes directories: makes path (not its parents) when
+// nothing stands there and sets exactly mode, whatever the umask. Reports
+// nothing; logMadeDirectory says what makeDir says about it.
+DirMade createDirectory(const std::string& path, unsigned mode);
+
+// Logs a directory made now: "Created directory" and its mode line.
+void logMadeDirectory(const std::string& path, unsigned mode, DirMade made);
+
 // 1 when it made the directory now (chmod-ed to exactly mode), 0 when path is
 // an existing directory, -1 otherwise. With create off it is a pure test.
 int makeDir(const std::string& path, int create, unsigned mode);

@@ -23,10 +23,10 @@ struct Removal {
 
 // The package PPD directory's line is left out when there is none (never
 // "/ppd").
-std::vector<Removal> removals(const std::string& dir) {
+std::vector<Removal> removals(const std::string& dir, const std::string& packagePpdDir) {
   std::vector<Removal> list;
   for (PackageFile file : kScriptRemovals) list.push_back({"delFile", packageFilePath(file, dir)});
-  if (!state.packagePpdDir.empty()) list.push_back({"delDir", state.packagePpdDir + "/ppd"});
+  if (!packagePpdDir.empty()) list.push_back({"delDir", packagePpdDir + "/ppd"});
   list.push_back({"delDir", dir + "/etc"});
   list.push_back({"delDir", dir + "/bin"});
   list.push_back({"delDir", dir});
@@ -68,9 +68,9 @@ std::string scriptHead(const std::string& rm, bool quoteArgument) {
   return s;
 }
 
-std::string uninstallScriptText() {
+std::string uninstallScriptText(const std::string& packagePpdDir) {
   const std::string dir = state.installDir.empty() ? kDefaultInstallDir : state.installDir;
-  const std::vector<Removal> list = removals(dir);
+  const std::vector<Removal> list = removals(dir, packagePpdDir);
   bool quote = needsQuoting(state.cmdRm);
   for (const Removal& r : list) quote = quote || needsQuoting(r.path);
 
@@ -81,7 +81,7 @@ std::string uninstallScriptText() {
 
 }  // namespace
 
-void writeUninstallScript() {
+void writeUninstallScript(const std::string& packagePpdDir) {
   const std::string dir = state.installDir.empty() ? kDefaultInstallDir : state.installDir;
   const std::string path = format("%s/etc/UNINSTALLPLOVA", dir);
   // Not through a link planted at that name: the install directory is
@@ -93,7 +93,7 @@ void writeUninstallScript() {
     logMsg(Msg::CannotOpenFile, path);
     return;
   }
-  writeText(out.get(), uninstallScriptText());
+  writeText(out.get(), uninstallScriptText(packagePpdDir));
   std::fflush(out.get());
   ::fchmod(fd, 0755);
   if (::fchown(fd, static_cast<uid_t>(state.userId), static_cast<gid_t>(state.groupId)) != 0) {

@@ -55,10 +55,9 @@ class UninstallScript : public TempDirTest {
 
 TEST_F(UninstallScript, IsThe74LinesWithTheLinkBeforeTheFilter) {
   state.installDir = path("i");
-  state.packagePpdDir = path("ppdkwo");
-  layInstallation(state.installDir, state.packagePpdDir);
+  layInstallation(state.installDir, path("ppdkwo"));
   ::umask(077);
-  writeUninstallScript();
+  writeUninstallScript(path("ppdkwo"));
   ::umask(022);
   const std::string script = read(path("i/etc/UNINSTALLPLOVA"));
   EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 74);
@@ -72,7 +71,7 @@ TEST_F(UninstallScript, IsThe74LinesWithTheLinkBeforeTheFilter) {
 TEST_F(UninstallScript, LeavesThePpdLineOutWithoutAPackagePpdDir) {
   state.installDir = path("i");
   layInstallation(state.installDir, path("ppdkwo"));
-  writeUninstallScript();
+  writeUninstallScript("");
   const std::string script = read(path("i/etc/UNINSTALLPLOVA"));
   EXPECT_EQ(withoutLine3(script), expectedUninstallScript(path("i"), ""));
   EXPECT_EQ(script.find("/ppd\n"), std::string::npos);
@@ -80,9 +79,8 @@ TEST_F(UninstallScript, LeavesThePpdLineOutWithoutAPackagePpdDir) {
 
 TEST_F(UninstallScript, RunsAndRemovesOnlyOnYes) {
   state.installDir = path("i");
-  state.packagePpdDir = path("ppdkwo");
-  layInstallation(state.installDir, state.packagePpdDir);
-  writeUninstallScript();
+  layInstallation(state.installDir, path("ppdkwo"));
+  writeUninstallScript(path("ppdkwo"));
   const std::string script = runnable(path("i/etc/UNINSTALLPLOVA"));
   ASSERT_EQ(::symlink(path("i/bin/woxgsfilter").c_str(), path("usrbin-woxgsfilter").c_str()), 0);
 
@@ -107,7 +105,7 @@ TEST_F(UninstallScript, YesInAnyCaseCounts) {
   for (const char* yes : {"y\n", "Y\n", "yes\n", "YeS\n", "O\n"}) {
     state.installDir = path("i");
     layInstallation(state.installDir, path("ppdkwo"));
-    writeUninstallScript();
+    writeUninstallScript("");
     runWith(runnable(path("i/etc/UNINSTALLPLOVA")), yes);
     EXPECT_FALSE(std::filesystem::exists(path("i"))) << yes;
   }
@@ -116,11 +114,11 @@ TEST_F(UninstallScript, YesInAnyCaseCounts) {
 TEST_F(UninstallScript, PathsWithBlanksAndShellCharactersStayOnePath) {
   // Without quoting, "rm -rf <dir>/my dir" would remove <dir>/my and ./dir.
   state.installDir = path("my dir;$(touch pwned)");
-  state.packagePpdDir = path("p p");
+  const std::string packagePpdDir = path("p p");
   state.cmdRm = "/bin/rm";
-  layInstallation(state.installDir, state.packagePpdDir);
+  layInstallation(state.installDir, packagePpdDir);
   for (const char* decoy : {"my", "dir", "p"}) ::mkdir(path(decoy).c_str(), 0755);
-  writeUninstallScript();
+  writeUninstallScript(packagePpdDir);
   const std::string script = read(state.installDir + "/etc/UNINSTALLPLOVA");
   EXPECT_NE(script.find("if [ -d \"$1\" ] ; then\n  /bin/rm -rf \"$1\"\n"), std::string::npos);
   EXPECT_NE(script.find("delDir '" + state.installDir + "'\n"), std::string::npos);
@@ -128,7 +126,7 @@ TEST_F(UninstallScript, PathsWithBlanksAndShellCharactersStayOnePath) {
   WorkingDir inside(dir_);
   runWith(runnableScript, "yes\n");
   EXPECT_FALSE(std::filesystem::exists(state.installDir));
-  EXPECT_FALSE(std::filesystem::exists(state.packagePpdDir + "/ppd"));
+  EXPECT_FALSE(std::filesystem::exists(packagePpdDir + "/ppd"));
   for (const char* decoy : {"my", "dir", "p"}) EXPECT_TRUE(std::filesystem::exists(path(decoy))) << decoy;
   EXPECT_FALSE(std::filesystem::exists(path("pwned")));
   EXPECT_FALSE(std::filesystem::exists("/pwned"));
@@ -139,7 +137,7 @@ TEST_F(UninstallScript, CannotBeWrittenThroughALink) {
   layInstallation(state.installDir, path("ppdkwo"));
   write(path("victim"), "keep");
   ASSERT_EQ(::symlink(path("victim").c_str(), path("i/etc/UNINSTALLPLOVA").c_str()), 0);
-  writeUninstallScript();
+  writeUninstallScript("");
   EXPECT_EQ(read(path("victim")), "keep");
   EXPECT_EQ(logged(),
             "Cannot open file:\n\t'" + path("i/etc/UNINSTALLPLOVA") + "',\nPlease check and try again.\n");

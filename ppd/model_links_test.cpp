@@ -15,28 +15,31 @@ class ModelLinks : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    state.ppdDir = path("model");
-    ASSERT_EQ(::mkdir(state.ppdDir.c_str(), 0755), 0);
+    ppd.ppdDir = path("model");
+    ASSERT_EQ(::mkdir(ppd.ppdDir.c_str(), 0755), 0);
   }
   void link(const std::string& target, const std::string& name) {
-    ASSERT_EQ(::symlink(target.c_str(), (state.ppdDir + "/" + name).c_str()), 0);
+    ASSERT_EQ(::symlink(target.c_str(), (ppd.ppdDir + "/" + name).c_str()), 0);
   }
+
+  PpdLocations ppd;
+  std::vector<ModelLink> links;
 };
 
 TEST_F(ModelLinks, CustomEntriesAreRecordedByTheirOwnPathUpToEight) {
-  state.ppdLocationFlags = 0x008 | 0x010;
+  ppd.ppdLocationFlags = kHasCustomDir | kHasUsrSharePpd;
   for (int i = 1; i <= 9; ++i) link(path("tree"), "custom" + std::to_string(i));
   link("/usr/share/ppd", "shared");       // no "custom" in its path: skipped
-  write(state.ppdDir + "/custom.ppd", "");  // neither link nor directory
-  int count = -5;
-  EXPECT_EQ(scanModelLinks(count), 1);
-  EXPECT_EQ(count, 8);
-  for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(linkNames[static_cast<std::size_t>(i)].rfind(state.ppdDir + "/custom", 0), 0u);
-    EXPECT_EQ(linkTargets[static_cast<std::size_t>(i)], path("tree"));
+  write(ppd.ppdDir + "/custom.ppd", "");  // neither link nor directory
+  links.resize(5);  // whatever was there before
+  EXPECT_EQ(scanModelLinks(ppd, links), 1);
+  EXPECT_EQ(links.size(), 8u);
+  for (const ModelLink& l : links) {
+    EXPECT_EQ(l.name.rfind(ppd.ppdDir + "/custom", 0), 0u);
+    EXPECT_EQ(l.target, path("tree"));
   }
   const std::string log = logged();
-  EXPECT_TRUE(Contains(log, "Link 1: " + state.ppdDir + "/custom"));
+  EXPECT_TRUE(Contains(log, "Link 1: " + ppd.ppdDir + "/custom"));
   EXPECT_TRUE(Contains(log, "Link 8: "));
   EXPECT_FALSE(Contains(log, "Link 9: "));
 }
@@ -46,60 +49,59 @@ TEST_F(ModelLinks, TheFirstLinkIntoTheChosenTreeEndsTheScan) {
     int flags;
     const char* target;
   };
-  for (const Case& c : {Case{0x002 | 0x010, "/usr/share/foomatic/db/source/PPD"}, Case{0x010, "/usr/share/ppd/x"},
-                        Case{0x020, "/opt/share/ppd"}}) {
+  for (const Case& c : {Case{kHasFoomatic | kHasUsrSharePpd, "/usr/share/foomatic/db/source/PPD"}, Case{kHasUsrSharePpd, "/usr/share/ppd/x"},
+                        Case{kHasOptSharePpd, "/opt/share/ppd"}}) {
     TearDown();  // a fresh directory and log for each case
     SetUp();
-    state.ppdLocationFlags = c.flags;
+    ppd.ppdLocationFlags = c.flags;
     link("/somewhere/else", "other");
     link(c.target, "tree");
-    int count = 0;
-    EXPECT_EQ(scanModelLinks(count), 1) << c.target;
-    EXPECT_EQ(count, 1);
-    EXPECT_EQ(linkNames[0], state.ppdDir + "/tree");
-    EXPECT_EQ(linkTargets[0], c.target);
-    EXPECT_TRUE(Contains(logged(), "Link 1: " + state.ppdDir + "/tree linked to " + c.target + ".\n"));
+    links.clear();
+    EXPECT_EQ(scanModelLinks(ppd, links), 1) << c.target;
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].name, ppd.ppdDir + "/tree");
+    EXPECT_EQ(links[0].target, c.target);
+    EXPECT_TRUE(Contains(logged(), "Link 1: " + ppd.ppdDir + "/tree linked to " + c.target + ".\n"));
   }
 }
 
 TEST_F(ModelLinks, NothingKnownIsLoggedUnlessAPathNamesFoomatic) {
-  state.ppdLocationFlags = 0x010;
+  ppd.ppdLocationFlags = kHasUsrSharePpd;
   link("/elsewhere", "plain");
   ASSERT_EQ(::mkdir(path("model/leaf").c_str(), 0755), 0);  // no subdirectories: not a tree
-  int count = 3;
-  EXPECT_EQ(scanModelLinks(count), 0);
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(logged(), "No known links in cups model dir: " + state.ppdDir + "\n");
+  links.resize(3);
+  EXPECT_EQ(scanModelLinks(ppd, links), 0);
+  EXPECT_TRUE(links.empty());
+  EXPECT_EQ(logged(), "No known links in cups model dir: " + ppd.ppdDir + "\n");
   link("/elsewhere", "foomatic-db");
-  EXPECT_EQ(scanModelLinks(count), -1);
-  EXPECT_EQ(logged(), "No known links in cups model dir: " + state.ppdDir + "\n");  // nothing more
+  EXPECT_EQ(scanModelLinks(ppd, links), -1);
+  EXPECT_EQ(logged(), "No known links in cups model dir: " + ppd.ppdDir + "\n");  // nothing more
 }
 
 TEST_F(ModelLinks, AnOverLongLinkTargetIsSkipped) {
-  state.ppdLocationFlags = 0x010;
+  ppd.ppdLocationFlags = kHasUsrSharePpd;
   const std::string longTarget = "/usr/share/ppd/" + std::string(250, 'x');
   link(longTarget, "long");
-  int count = 0;
-  EXPECT_EQ(scanModelLinks(count), 0);
-  EXPECT_EQ(count, 0);
-  EXPECT_TRUE(Contains(logged(), "Link " + state.ppdDir + "/long points to a path longer than 255 characters"));
+  EXPECT_EQ(scanModelLinks(ppd, links), 0);
+  EXPECT_TRUE(links.empty());
+  EXPECT_TRUE(Contains(logged(), "Link " + ppd.ppdDir + "/long points to a path longer than 255 characters"));
 }
 
 TEST_F(ModelLinks, AMissingModelDirectoryChangesNothing) {
-  state.ppdDir = path("none");
-  state.packagePpdDir = "/kept";
-  int count = 4;
-  EXPECT_EQ(scanModelLinks(count), 0);
-  EXPECT_EQ(count, 4);
-  EXPECT_EQ(linkPackagePpdDir("", 0), 0);
-  EXPECT_EQ(state.packagePpdDir, "/kept");
+  ppd.ppdDir = path("none");
+  ppd.packagePpdDir = "/kept";
+  links.resize(4);
+  EXPECT_EQ(scanModelLinks(ppd, links), 0);
+  EXPECT_EQ(links.size(), 4u);
+  EXPECT_EQ(linkPackagePpdDir(ppd, {}, 2200), 0);
+  EXPECT_EQ(ppd.packagePpdDir, "/kept");
   EXPECT_EQ(logged(), "");
 }
 
 TEST_F(ModelLinks, AnEarlierInstallationsDirectoryIsKept) {
-  state.cupsVersion = 1200;
-  EXPECT_EQ(linkPackagePpdDir(path("earlier/kwo"), 0), 1);
-  EXPECT_EQ(state.packagePpdDir, path("earlier/kwo"));
+  ppd.existingPpdDir = path("earlier/kwo");
+  EXPECT_EQ(linkPackagePpdDir(ppd, {}, 1200), 1);
+  EXPECT_EQ(ppd.packagePpdDir, path("earlier/kwo"));
   EXPECT_FALSE(std::filesystem::exists(path("earlier")));
   EXPECT_EQ(logged(), "PPD installation dir: " + path("earlier/kwo") + "\n" +
                           "Using previous Plova PPD directory: \"" + path("earlier/kwo") + "\".\n");
@@ -107,25 +109,22 @@ TEST_F(ModelLinks, AnEarlierInstallationsDirectoryIsKept) {
 
 TEST_F(ModelLinks, WithoutSharedTreesTheModelDirectoryGetsKwo) {
   // CUPS 1.3 and later: made, result 0.
-  state.cupsVersion = 2200;
-  EXPECT_EQ(linkPackagePpdDir("", 0), 0);
-  EXPECT_EQ(state.packagePpdDir, state.ppdDir + "/kwo");
-  EXPECT_EQ(modeOf(state.ppdDir + "/kwo"), 0755u);
-  const std::string kwo = state.ppdDir + "/kwo";
+  EXPECT_EQ(linkPackagePpdDir(ppd, {}, 2200), 0);
+  EXPECT_EQ(ppd.packagePpdDir, ppd.ppdDir + "/kwo");
+  EXPECT_EQ(modeOf(ppd.ppdDir + "/kwo"), 0755u);
+  const std::string kwo = ppd.ppdDir + "/kwo";
   EXPECT_EQ(logged(), "PPD installation dir: " + kwo + "\nCreated directory: '" + kwo + "'.\n" +
                           "Changing execution rights of '" + kwo + "' to  00755.\n" + "Created directory: '" +
                           kwo + "'.\n");
   // Older CUPS, no links: chosen, nothing made.
   std::filesystem::remove(kwo);
-  state.cupsVersion = 1200;
-  EXPECT_EQ(linkPackagePpdDir("", 0), 1);
-  EXPECT_EQ(state.packagePpdDir, kwo);
+  EXPECT_EQ(linkPackagePpdDir(ppd, {}, 1200), 1);
+  EXPECT_EQ(ppd.packagePpdDir, kwo);
   EXPECT_FALSE(std::filesystem::exists(kwo));
 }
 
 TEST_F(ModelLinks, OlderCupsTakesKwoBelowARecordedLink) {
-  state.cupsVersion = 1200;
-  state.ppdLocationFlags = 0x008;
+  ppd.ppdLocationFlags = kHasCustomDir;
   ASSERT_EQ(::mkdir(path("tree").c_str(), 0755), 0);
   ASSERT_EQ(::mkdir(path("tree/kwo").c_str(), 0755), 0);
   struct Case {
@@ -134,29 +133,26 @@ TEST_F(ModelLinks, OlderCupsTakesKwoBelowARecordedLink) {
   };
   for (const Case& c : {Case{path("tree"), path("tree/kwo")},  // absolute target: kwo below it
                         Case{path("tree/kwo"), path("tree/kwo")},  // already ends in kwo
-                        Case{"../tree", state.ppdDir + "/custom/kwo"}}) {  // relative: the entry's own path
-    std::filesystem::remove(state.ppdDir + "/custom");
+                        Case{"../tree", ppd.ppdDir + "/custom/kwo"}}) {  // relative: the entry's own path
+    std::filesystem::remove(ppd.ppdDir + "/custom");
     link(c.target, "custom");
-    int count = 0;
-    ASSERT_EQ(scanModelLinks(count), 1);
-    EXPECT_EQ(linkPackagePpdDir("", count), 1) << c.target;
-    EXPECT_EQ(state.packagePpdDir, c.expected);
+    ASSERT_EQ(scanModelLinks(ppd, links), 1);
+    EXPECT_EQ(linkPackagePpdDir(ppd, links, 1200), 1) << c.target;
+    EXPECT_EQ(ppd.packagePpdDir, c.expected);
     EXPECT_TRUE(std::filesystem::is_directory(c.expected));
   }
   // No recorded entry fits the pattern: the model directory's kwo, result 0.
-  state.ppdLocationFlags = 0x002;
-  EXPECT_EQ(linkPackagePpdDir("", 1), 0);
-  EXPECT_EQ(state.packagePpdDir, state.ppdDir + "/kwo");
+  ppd.ppdLocationFlags = kHasFoomatic;
+  EXPECT_EQ(linkPackagePpdDir(ppd, links, 1200), 0);
+  EXPECT_EQ(ppd.packagePpdDir, ppd.ppdDir + "/kwo");
 }
 
 TEST_F(ModelLinks, ADirectoryThatCannotBeMadeIsNotReportedAsCreated) {
-  state.cupsVersion = 1200;
-  state.ppdLocationFlags = 0x008;
+  ppd.ppdLocationFlags = kHasCustomDir;
   link(path("missing/tree"), "custom");
-  int count = 0;
-  ASSERT_EQ(scanModelLinks(count), 1);
-  linkPackagePpdDir("", count);
-  EXPECT_EQ(state.packagePpdDir, path("missing/tree/kwo"));
+  ASSERT_EQ(scanModelLinks(ppd, links), 1);
+  linkPackagePpdDir(ppd, links, 1200);
+  EXPECT_EQ(ppd.packagePpdDir, path("missing/tree/kwo"));
   const std::string log = logged();
   EXPECT_TRUE(Contains(log, "Could not create directory: " + path("missing/tree/kwo") + "\n"));
   EXPECT_FALSE(Contains(log, "Created directory"));

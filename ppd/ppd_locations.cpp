@@ -4,7 +4,6 @@
 
 #include "driver/foundation/file_system.h"
 #include "driver/foundation/log.h"
-#include "driver/foundation/state.h"
 
 namespace {
 
@@ -32,15 +31,16 @@ struct Places {
   int custom = 0, usrShare = 0, optShare = 0, vendorTree = 0, openprinting = 0;
 
   int flags() const {
-    return (modelFound ? 0x001 : 0) | (foomatic ? 0x002 : 0) | (velor ? 0x004 : 0) | (custom ? 0x008 : 0) |
-           (usrShare ? 0x010 : 0) | (optShare ? 0x020 : 0) | (systemFound ? 0x040 : 0) |
-           (foomaticKwo ? 0x080 : 0) | (vendorTree ? 0x100 : 0) | (openprinting ? 0x200 : 0);
+    return (modelFound ? kHasModelDir : 0) | (foomatic ? kHasFoomatic : 0) | (velor ? kHasFoomaticVelor : 0) |
+           (custom ? kHasCustomDir : 0) | (usrShare ? kHasUsrSharePpd : 0) | (optShare ? kHasOptSharePpd : 0) |
+           (systemFound ? kHasSystemPpdDir : 0) | (foomaticKwo ? kHasFoomaticKwo : 0) |
+           (vendorTree ? kHasVendorTree : 0) | (openprinting ? kHasOpenprinting : 0);
   }
 };
 
 // Looks for an earlier installation's kwo directory, in order of precedence;
 // returns whether the last word on it is a find (the found mark).
-bool findExisting(Places& p, std::string& existingPpdDir) {
+bool findExisting(Places& p, const std::string& ppdDir, std::string& existingPpdDir) {
   bool found = false;
   const auto find = [&](const std::string& path) {
     existingPpdDir = path;
@@ -65,60 +65,61 @@ bool findExisting(Places& p, std::string& existingPpdDir) {
   if (p.vendorTree && !found && isDirectory("/usr/share/ppd/cups-included/kwo"))
     find("/usr/share/ppd/cups-included/kwo");
   if (p.modelFound) {
-    p.custom = isDirectory(state.ppdDir + "/custom");
-    if (p.custom && !found && isDirectory(state.ppdDir + "/custom/kwo")) find(state.ppdDir + "/custom/kwo");
+    p.custom = isDirectory(ppdDir + "/custom");
+    if (p.custom && !found && isDirectory(ppdDir + "/custom/kwo")) find(ppdDir + "/custom/kwo");
   }
   return found;
 }
 
-std::string choosePackagePpdDir(const Places& p) {
+std::string choosePackagePpdDir(const Places& p, const std::string& ppdDir) {
   if (p.openprinting) {
     const bool vendorKwo = p.vendorTree && isDirectory("/usr/share/ppd/openprinting/HP") &&
                            isDirectory("/usr/share/ppd/openprinting/Epson");
     return vendorKwo ? "/usr/share/ppd/openprinting/kwo" : "/usr/share/ppd/kwo";
   }
-  if (p.custom) return state.ppdDir + "/custom/kwo";
+  if (p.custom) return ppdDir + "/custom/kwo";
   if (p.foomatic) return p.velor && !p.foomaticKwo ? kVelorKwo : kFoomaticKwo;
   return "";
 }
 
-void logReport(const Places& p, bool found, const std::string& existingPpdDir) {
+void logReport(const Places& p, bool found, const PpdLocations& ppd) {
   logMsg(Msg::PpdReportRule);
   logMsg(Msg::PpdReportTitle);
-  logMsg(Msg::PpdReportModel, p.modelFound ? state.ppdDir : kUnknown);
+  logMsg(Msg::PpdReportModel, p.modelFound ? ppd.ppdDir : kUnknown);
   logMsg(Msg::PpdReportFoomatic, p.foomatic ? kFoomatic : kUnknown);
   logMsg(Msg::PpdReportVelor, p.foomaticKwo ? kFoomaticKwo : p.velor ? kVelor : kUnknown);
-  logMsg(Msg::PpdReportCustom, p.custom ? state.ppdDir + "/custom" : std::string(kUnknown));
+  logMsg(Msg::PpdReportCustom, p.custom ? ppd.ppdDir + "/custom" : std::string(kUnknown));
   if (p.usrShare) logMsg(Msg::PpdReportUsrShare);
   if (p.optShare) logMsg(Msg::PpdReportOptShare);
-  logMsg(Msg::PpdReportSystem, p.systemFound ? state.systemPpdDir : kUnknown);
-  if (found) logMsg(Msg::PpdReportExisting, existingPpdDir);
+  logMsg(Msg::PpdReportSystem, p.systemFound ? ppd.systemPpdDir : kUnknown);
+  if (found) logMsg(Msg::PpdReportExisting, ppd.existingPpdDir);
 }
 
 }  // namespace
 
-int findCupsModelDir() {
-  state.ppdDir = "/usr/share/cups/model";
+int findCupsModelDir(std::string& ppdDir) {
+  ppdDir = "/usr/share/cups/model";
   return firstDirectory({"/usr/share/cups/model", "/usr/share/ppd", "/etc/cups/model", "/opt/cups/model",
                          "/opt/cups/share/model"},
-                        state.ppdDir);
+                        ppdDir);
 }
 
-int findSystemPpdDir() {
-  state.systemPpdDir = "/usr/share/cups/model";
+int findSystemPpdDir(std::string& systemPpdDir) {
+  systemPpdDir = "/usr/share/cups/model";
   return firstDirectory({"/usr/share/ppd", "/usr/ppd", "/opt/share/ppd", "/usr/local/share/ppd", kFoomatic},
-                        state.systemPpdDir);
+                        systemPpdDir);
 }
 
-int findPpdLocations(std::string& existingPpdDir) {
-  state.packagePpdDir.clear();
+PpdLocations findPpdLocations() {
+  PpdLocations ppd;
   Places p;
-  p.modelFound = findCupsModelDir();
-  p.systemFound = findSystemPpdDir();
+  p.modelFound = findCupsModelDir(ppd.ppdDir);
+  p.systemFound = findSystemPpdDir(ppd.systemPpdDir);
   p.foomatic = isDirectory(kFoomatic);
   p.openprinting = isDirectory(kOpenprinting);
-  const bool found = findExisting(p, existingPpdDir);
-  state.packagePpdDir = choosePackagePpdDir(p);
-  logReport(p, found, existingPpdDir);
-  return p.flags();
+  const bool found = findExisting(p, ppd.ppdDir, ppd.existingPpdDir);
+  ppd.packagePpdDir = choosePackagePpdDir(p, ppd.ppdDir);
+  ppd.ppdLocationFlags = p.flags();
+  logReport(p, found, ppd);
+  return ppd;
 }

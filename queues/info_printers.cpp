@@ -31,7 +31,7 @@ static bool readNameLine(std::FILE* file, std::string& line) {
   return true;
 }
 
-int readInfoPrinters(unsigned version, PList* list) {
+int readInfoPrinters(unsigned version, PList* list, int& count) {
   const std::string path = state.installDir + "/" + (version == 1 ? kOldInfoFileName : kInfoFileName);
   File file = openFile(path, "r");
   if (!file || !infoFileTrusted(file.get(), path)) return 0;
@@ -56,6 +56,6 @@ int readInfoPrinters(unsigned version, PList* list) {
     if (record != list) addPList(list, record);
     ++names;
   }
-  state.infoPrinterCount = names;
+  count = names;
   return 1;
 }

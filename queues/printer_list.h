@@ -61,6 +61,8 @@ int freeOptList(OptList* list);
 void clearPList(PList* list);
 
 // Reads the queue names of the PRINTERS block of the information file in
-// installDir (plovaInfo2.0 when version is 1, else plovaInfo4.0) into list.
-// Returns 1 and sets infoPrinterCount when the block exists, else 0.
-int readInfoPrinters(unsigned version, PList* list);
+// installDir (plovaInfo2.0 when version is 1, else plovaInfo4.0) into list;
+// a name that cannot name a queue is refused here (logged, its record names
+// no queue). Returns 1 and sets count (infoPrinterCount) when the block
+// exists, else 0.
+int readInfoPrinters(unsigned version, PList* list, int& count);

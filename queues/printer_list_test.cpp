@@ -142,7 +142,7 @@ TEST_F(InfoPrinters, ReadsTheNamesOfThePrintersBlock) {
   for (const auto& c : cases) {
     writeFile(dir_ / "plovaInfo4.0", c.file);
     clearPList(&state.printerList);
-    EXPECT_EQ(readInfoPrinters(2, &state.printerList), 1) << c.what;
+    EXPECT_EQ(readInfoPrinters(2, &state.printerList, state.infoPrinterCount), 1) << c.what;
     EXPECT_EQ(state.infoPrinterCount, static_cast<int>(c.names.size())) << c.what;
     if (c.names.empty()) {
       EXPECT_EQ(state.printerList.next, &state.printerList) << c.what;
@@ -162,22 +162,22 @@ TEST_F(InfoPrinters, ReadsTheNamesOfThePrintersBlock) {
 TEST_F(InfoPrinters, VersionOneReadsTheOldFile) {
   writeFile(dir_ / "plovaInfo2.0", "%%WOXBLOCK_PRINTERS_BEGIN\nold\n%%WOXBLOCK_PRINTERS_END\n");
   writeFile(dir_ / "plovaInfo4.0", "%%WOXBLOCK_PRINTERS_BEGIN\nnew\n%%WOXBLOCK_PRINTERS_END\n");
-  EXPECT_EQ(readInfoPrinters(1, &state.printerList), 1);
+  EXPECT_EQ(readInfoPrinters(1, &state.printerList, state.infoPrinterCount), 1);
   EXPECT_EQ(state.printerList.queueName, "old");
-  EXPECT_EQ(readInfoPrinters(2, &state.printerList), 1);
+  EXPECT_EQ(readInfoPrinters(2, &state.printerList, state.infoPrinterCount), 1);
   EXPECT_EQ(state.printerList.queueName, "new");
   EXPECT_EQ(state.infoPrinterCount, 1);
 }
 
 TEST_F(InfoPrinters, NoFileOrNoBlockLeavesTheListAlone) {
   state.printerList.queueName = *QueueName::from("earlier");
-  EXPECT_EQ(readInfoPrinters(2, &state.printerList), 0);
+  EXPECT_EQ(readInfoPrinters(2, &state.printerList, state.infoPrinterCount), 0);
   writeFile(dir_ / "plovaInfo4.0", "%%WOXBLOCK_GENERAL_BEGIN\nUSRDIR /opt/kwo\n%%WOXBLOCK_GENERAL_END\n");
-  EXPECT_EQ(readInfoPrinters(2, &state.printerList), 0);
+  EXPECT_EQ(readInfoPrinters(2, &state.printerList, state.infoPrinterCount), 0);
   // A file of another user is not believed.
   writeFile(dir_ / "plovaInfo4.0", "%%WOXBLOCK_PRINTERS_BEGIN\nq1\n%%WOXBLOCK_PRINTERS_END\n");
   ASSERT_EQ(::chown((dir_ / "plovaInfo4.0").c_str(), 1000, 1000), 0);
-  EXPECT_EQ(readInfoPrinters(2, &state.printerList), 0);
+  EXPECT_EQ(readInfoPrinters(2, &state.printerList, state.infoPrinterCount), 0);
   EXPECT_EQ(state.printerList.queueName, "earlier");
   EXPECT_EQ(state.infoPrinterCount, -1);
 }

@@ -15,7 +15,6 @@
 #include "driver/foundation/state.h"
 #include "driver/foundation/text_file.h"
 #include "install/fs_helpers.h"
-#include "queues/cups_restart.h"
 #include "queues/option_carry.h"
 #include "queues/queue_config.h"
 #include "queues/queue_scan.h"
@@ -132,11 +131,11 @@ void removeNewPpd(const std::string& outName) {
   removePrivateTmpDir(outName.substr(0, slash), {outName.substr(slash + 1)});
 }
 
-int updatePrinters(const std::string& searchDir, PList* list, int count, int ask) {
+UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, int ask) {
   auto* optionList = new (std::nothrow) OptList{};
   if (optionList == nullptr) {
     logMsg(Msg::NoOptionListMemory);
-    return 0;
+    return kUpdateNotRun;
   }
   initOptList(optionList);
   PList* printer = list;
@@ -145,7 +144,7 @@ int updatePrinters(const std::string& searchDir, PList* list, int count, int ask
       const int answer = askYesNoAll(format(text(Msg::AskUpdatePrinter), printer->queueName));
       if (answer == kAnswerBreak) {
         delete optionList;
-        return 1;
+        return kUpdateBroken;
       }
       if (answer == kAnswerNo) continue;
       if (answer == kAnswerAll) ask = 0;
@@ -165,6 +164,5 @@ int updatePrinters(const std::string& searchDir, PList* list, int count, int ask
     freeOptList(optionList);
   }
   delete optionList;
-  restartCups();
-  return 1;
+  return kUpdateDone;
 }

@@ -5,9 +5,16 @@
 
 #include "queues/printer_list.h"
 
-// Returns 1 when it ran (also after a break answer), 0 when the option list
-// could not be made.
-int updatePrinters(const std::string& searchDir, PList* list, int count, int ask);
+// How the queue update ended.
+enum UpdateEnd : int {
+  kUpdateNotRun = 0,  // the option list could not be made
+  kUpdateDone = 1,    // every queue was taken: CUPS must read the new PPD files
+  kUpdateBroken = 2,  // the user answered break: the remaining queues are left as they are
+};
+
+// Moves the count queues of list to their new PPD files (asking before each
+// when ask is set). The caller restarts CUPS when it returns kUpdateDone.
+UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, int ask);
 
 // Where the backup of ppdPath goes: searchDir cut behind the "/" of its
 // first "/ppd" (whole when it has none), then the PPD's file name and

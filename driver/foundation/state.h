@@ -35,10 +35,6 @@ struct State {
   std::optional<std::string> cmdSelinuxenabled;
   std::optional<std::string> cmdChcon;
   std::optional<std::string> cmdSemodule;
-  // What this run's installPolicyModule did (PolicyModuleOutcome of
-  // discovery/policy_module.h) and the status semodule returned.
-  int policyModuleOutcome = 0;
-  int policyModuleStatus = 0;
   std::string cmdCp = "cp";
   std::string cmdRm = "rm";
   std::string cmdGzip = "gzip";
@@ -77,9 +73,9 @@ struct State {
   int cupsVersion = 1000;
   std::optional<std::string> cupsDataDir = std::string("/etc/cups/");
 
-  // PPD locations.
+  // PPD locations, as settled before the branch; packagePpdDir as the copy
+  // loop leaves it.
   std::string ppdDir;
-  std::string systemPpdDir;
   std::string packagePpdDir;
   std::string existingPpdDir;
   int ppdLocationFlags = 0;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "install/info_file_expected.h"
-#include "install/test_support.h"
+#include "tests/golden.h"
+#include "tests/unit_support.h"
 
 namespace {
 

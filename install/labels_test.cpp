@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "install/test_support.h"
+#include "tests/unit_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "install/test_support.h"
+#include "tests/unit_support.h"
 
 namespace {
 

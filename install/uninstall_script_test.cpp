@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "install/test_support.h"
-#include "install/uninstall_script_expected.h"
+#include "tests/unit_support.h"
+#include "tests/golden.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_F(UninstallScript, IsThe74LinesWithTheLinkBeforeTheFilter) {
   EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 74);
   EXPECT_EQ(script.substr(0, 57), "#!/bin/sh\n#\n# De-installation script of Plova 3.0 dated: ");
   EXPECT_EQ(script.find('\n', 57), 57u + 24u);  // the ctime text: 24 characters and its newline
-  EXPECT_EQ(withoutLine3(script), expectedUninstallScript(path("i"), path("ppdkwo")));
+  EXPECT_EQ(withDateMasked(script), expectedUninstallScript(path("i"), path("ppdkwo")));
   EXPECT_EQ(modeOf(path("i/etc/UNINSTALLPLOVA")), 0755u);
   EXPECT_EQ(logged(), "Created script: " + path("i/etc/UNINSTALLPLOVA") + ".\n");
 }
@@ -73,7 +73,7 @@ TEST_F(UninstallScript, LeavesThePpdLineOutWithoutAPackagePpdDir) {
   layInstallation(state.installDir, path("ppdkwo"));
   writeUninstallScript("");
   const std::string script = read(path("i/etc/UNINSTALLPLOVA"));
-  EXPECT_EQ(withoutLine3(script), expectedUninstallScript(path("i"), ""));
+  EXPECT_EQ(withDateMasked(script), expectedUninstallScript(path("i"), ""));
   EXPECT_EQ(script.find("/ppd\n"), std::string::npos);
 }
 

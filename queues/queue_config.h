@@ -11,6 +11,8 @@
 std::string connectionLines(const std::string& deviceUri);
 
 // Writes the file for one queue; 1 when written, 0 when it cannot be created.
+// No step of setup calls it: it is what a tool that sets queues up for the
+// package would call to record a new queue.
 int saveConfiguration(const QueueName& queueName, int printerType, int connectionKind,
                       const std::string& ppdName, const std::string& deviceUri);
 

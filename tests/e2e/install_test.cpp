@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "install/info_file_expected.h"
-#include "install/uninstall_script_expected.h"
+#include "tests/golden.h"
 #include "tests/throwaway_root.h"
 
 using ::testing::HasSubstr;
@@ -82,7 +81,7 @@ TEST(Install, NewInstallationFromOptKwoBinThenUpgrade) {
 
   expectPath(run, "/opt/kwo/plovaInfo4.0", 'f', 0755);
   expectPath(run, "/opt/kwo/etc/UNINSTALLPLOVA", 'f', 0755);
-  EXPECT_EQ(withoutLine3(run.written("/opt/kwo/etc/UNINSTALLPLOVA")),
+  EXPECT_EQ(withDateMasked(run.written("/opt/kwo/etc/UNINSTALLPLOVA")),
             expectedUninstallScript("/opt/kwo", "/usr/share/ppd/kwo", "/usr/bin/rm"));
   expectPath(run, "/usr/bin/woxgsfilter", 'l', 0, "/opt/kwo/bin/woxgsfilter");
   expectPath(run, "/usr/share/cups/model/kwo", 'l', 0, "/usr/share/ppd/kwo");
@@ -139,7 +138,7 @@ TEST(Install, PackageUnpackedElsewhereIsCopiedWithItsModes) {
             "644 root:root f /opt/other/etc/plova.pp\n"
             "755 root:root f /opt/other/plovaInfo4.0\n");
   EXPECT_EQ(run.file("info"), expectedInfoFile("/opt/other"));
-  EXPECT_EQ(withoutLine3(run.file("script")),
+  EXPECT_EQ(withDateMasked(run.file("script")),
             expectedUninstallScript("/opt/other", "/usr/share/ppd/kwo", "/usr/bin/rm"));
   expectPackagePpds(run, "/usr/share/ppd/kwo");
 

@@ -4,7 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+ShellStandIn* standInShell = nullptr;
+}  // namespace
+
+void setShellStandIn(ShellStandIn* standIn) { standInShell = standIn; }
+
 int runShell(const std::string& command) {
+  if (standInShell) return standInShell->run(command);
   std::fflush(stdout);
   std::fflush(stderr);
   return std::system(command.c_str());

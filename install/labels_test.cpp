@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/unit_support.h"
 
@@ -10,21 +11,22 @@ namespace {
 
 class Labels : public TempDirTest {
  protected:
-  // A chcon that records its arguments and exits with status.
-  void fakeChcon(int status) {
-    write(path("chcon"), "#!/bin/sh\necho \"$*\" >>'" + path("calls") + "'\nexit " + std::to_string(status) + "\n");
-    ::chmod(path("chcon").c_str(), 0755);
-    state.cmdChcon = path("chcon");
+  void SetUp() override {
+    TempDirTest::SetUp();
+    state.cmdChcon = "/usr/bin/chcon";
   }
+  unit_test::RecordingShell shell;
 };
 
 TEST_F(Labels, SetLabelRunsChconWithTheOptionsAndLogsTheRawStatus) {
-  fakeChcon(1);
+  shell.status = 256;
   EXPECT_EQ(setLabel(path("a file"), "-R -u system_u", 1), 256);
-  EXPECT_EQ(read(path("calls")), "-R -u system_u " + path("a file") + "\n");  // the path stays one word
-  EXPECT_EQ(logged(), "chcon SELinux for: \"" + path("chcon") + " -R -u system_u '" + path("a file") +
-                          "' 2>/dev/null\": result: 256\n");
+  // The options are words of their own; the path stays one word.
+  const std::string command = "/usr/bin/chcon -R -u system_u '" + path("a file") + "' 2>/dev/null";
+  EXPECT_EQ(shell.commands, std::vector<std::string>{command});
+  EXPECT_EQ(logged(), "chcon SELinux for: \"" + command + "\": result: 256\n");
   EXPECT_EQ(setLabel(path("x"), "-t bin_t", 0), 256);
+  EXPECT_EQ(shell.commands.size(), 2u);
   EXPECT_EQ(logged().find(path("x") + " 2>"), std::string::npos);  // not logged
 }
 
@@ -33,16 +35,17 @@ TEST_F(Labels, SetLabelNeedsChconByItsFullPath) {
     state.cmdChcon = chcon;
     EXPECT_EQ(setLabel(path("x"), "-u system_u", 1), -1);
   }
+  EXPECT_TRUE(shell.commands.empty());
   EXPECT_EQ(logged(), "");
 }
 
 TEST_F(Labels, PrepareInstallDirMakesBinAndEtcAndLabelsBin) {
-  fakeChcon(0);
   EXPECT_EQ(prepareInstallDir(path("kwo")), 1);
   EXPECT_EQ(modeOf(path("kwo")), 0777u);
   EXPECT_EQ(modeOf(path("kwo/bin")), 0755u);
   EXPECT_EQ(modeOf(path("kwo/etc")), 0755u);
-  EXPECT_EQ(read(path("calls")), "-R -u system_u " + path("kwo/bin") + "\n");
+  EXPECT_EQ(shell.commands,
+            std::vector<std::string>{"/usr/bin/chcon -R -u system_u " + path("kwo/bin") + " 2>/dev/null"});
   // Once prepared, any later call succeeds at once.
   EXPECT_EQ(prepareInstallDir(path("elsewhere")), 1);
   EXPECT_FALSE(std::filesystem::exists(path("elsewhere")));

@@ -6,15 +6,15 @@
 // The bits of ppdLocationFlags: which places exist. A bit whose place is only
 // looked at under a condition stays clear when the condition does not hold.
 enum PpdLocationFlag : int {
-  kHasModelDir = 0x001,      // the CUPS model directory was found among its candidates
+  kHasModelDir = 0x001,       // the CUPS model directory was found among its candidates
   kHasFoomatic = 0x002,       // /usr/share/foomatic/db/source/PPD
-  kHasFoomaticVelor = 0x004,      // its Velor directory (with kHasFoomatic only)
-  kHasCustomDir = 0x008,          // <ppdDir>/custom (with kHasModelDir only)
-  kHasUsrSharePpd = 0x010,        // /usr/share/ppd
-  kHasOptSharePpd = 0x020,        // /opt/share/ppd
-  kHasSystemPpdDir = 0x040,  // the system PPD directory was found among its candidates
-  kHasFoomaticKwo = 0x080,       // the foomatic tree's kwo directory (with kHasFoomatic only)
-  kHasVendorTree = 0x100,         // /usr/share/ppd with vendor directories
+  kHasFoomaticVelor = 0x004,  // its Velor directory (with kHasFoomatic only)
+  kHasCustomDir = 0x008,      // <ppdDir>/custom (with kHasModelDir only)
+  kHasUsrSharePpd = 0x010,    // /usr/share/ppd
+  kHasOptSharePpd = 0x020,    // /opt/share/ppd
+  kHasSystemPpdDir = 0x040,   // the system PPD directory was found among its candidates
+  kHasFoomaticKwo = 0x080,    // the foomatic tree's kwo directory (with kHasFoomatic only)
+  kHasVendorTree = 0x100,     // /usr/share/ppd with vendor directories
   kHasOpenprinting = 0x200,   // /usr/share/ppd/openprinting
 };
 

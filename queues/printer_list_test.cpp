@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,68 +38,86 @@ std::vector<std::string> ringNames(PList* head) {
   return forward;
 }
 
-int optCount(OptList* head) {
-  int n = 0;
-  for (OptList* e = head->next; e != head && n < 100; e = e->next) {
+// The keywords behind the dummy head in order, the backward links checked.
+std::vector<std::string> optKeywords(OptList* head) {
+  std::vector<std::string> keywords;
+  for (OptList* e = head->next; e != head && keywords.size() < 100; e = e->next) {
     EXPECT_EQ(e->next->prev, e);
-    ++n;
+    keywords.push_back(e->keyword);
   }
-  return n;
+  EXPECT_EQ(head->prev->next, head);
+  return keywords;
 }
 
 }  // namespace
 
-TEST(PrinterRing, HeadHoldsTheFirstQueueAndRecordsAppendAtTheTail) {
+// Each list operation and what the ring holds afterwards, read from the head
+// forwards (ringNames checks the backward links on the way).
+TEST(PrinterRing, EachOperationAndWhatTheRingHolds) {
   PList head;
   initPList(&head);
-  EXPECT_EQ(head.next, &head);
-  EXPECT_EQ(head.prev, &head);
-  head.queueName = *QueueName::from("q0");
-  for (const char* name : {"q1", "q2", "q3"}) {
-    auto* r = new PList{};
-    r->queueName = *QueueName::from(name);
-    addPList(&head, r);
+  const auto add = [&](const char* name) {
+    auto* record = new PList{};
+    record->queueName = *QueueName::from(name);
+    addPList(&head, record);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> operation;
+    std::vector<std::string> ring;
+  };
+  const Step steps[] = {
+      {"a new list is its head alone", [] {}, {""}},
+      {"the head holds the first queue", [&] { head.queueName = *QueueName::from("q0"); }, {"q0"}},
+      {"records append at the tail", [&] { add("q1"), add("q2"), add("q3"); }, {"q0", "q1", "q2", "q3"}},
+      {"freePList frees the records, the head keeps its fields",
+       [&] {
+         head.model = "kept";
+         EXPECT_EQ(freePList(&head), 0);
+       },
+       {"q0"}},
+      {"the emptied list takes records again", [&] { add("q4"); }, {"q0", "q4"}},
+      {"clearPList empties the head as well",
+       [&] {
+         head.modelId = 7;
+         head.pdlType = kPdlPcl;
+         clearPList(&head);
+       },
+       {""}},
+  };
+  for (const Step& step : steps) {
+    step.operation();
+    EXPECT_EQ(ringNames(&head), step.ring) << step.what;
   }
-  EXPECT_EQ(ringNames(&head), (std::vector<std::string>{"q0", "q1", "q2", "q3"}));
-  EXPECT_EQ(head.prev->queueName, "q3");
-
-  head.model = "kept";
-  EXPECT_EQ(freePList(&head), 0);
-  EXPECT_EQ(head.next, &head);
-  EXPECT_EQ(head.prev, &head);
-  EXPECT_EQ(head.queueName, "q0");  // freePList leaves the head's fields
-  EXPECT_EQ(head.model, "kept");
-
-  addPList(&head, new PList{});
-  head.modelId = 7;
-  head.pdlType = kPdlPcl;
-  clearPList(&head);
-  EXPECT_EQ(head.next, &head);
-  EXPECT_EQ(head.queueName, "");
   EXPECT_EQ(head.model, "");
   EXPECT_EQ(head.modelId, 0u);
   EXPECT_EQ(head.pdlType, kPdlUnknown);
 }
 
-TEST(OptionRing, DummyHeadHoldsNoOption) {
+TEST(OptionRing, EachOperationAndWhatTheRingHolds) {
   OptList head;
   initOptList(&head);
-  EXPECT_EQ(optCount(&head), 0);
-  for (int i = 1; i <= 3; ++i) {
-    auto* e = new OptList{};
-    e->keyword = "K" + std::to_string(i);
-    e->index = i;
-    addOptList(&head, e);
+  const auto add = [&](const char* keyword) {
+    auto* entry = new OptList{};
+    entry->keyword = keyword;
+    addOptList(&head, entry);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> operation;
+    std::vector<std::string> keywords;
+  };
+  const Step steps[] = {
+      {"the dummy head holds no option", [] {}, {}},
+      {"entries append behind it", [&] { add("K1"), add("K2"), add("K3"); }, {"K1", "K2", "K3"}},
+      {"freeOptList empties it", [&] { EXPECT_EQ(freeOptList(&head), 0); }, {}},
+      {"the emptied ring takes entries again", [&] { add("K4"); }, {"K4"}},
+      {"an entry leaves the ring by itself", [&] { add("K5"), removeOptList(head.next); }, {"K5"}},
+  };
+  for (const Step& step : steps) {
+    step.operation();
+    EXPECT_EQ(optKeywords(&head), step.keywords) << step.what;
   }
-  EXPECT_EQ(optCount(&head), 3);
-  EXPECT_EQ(head.next->keyword, "K1");
-  EXPECT_EQ(head.prev->keyword, "K3");
-  EXPECT_EQ(freeOptList(&head), 0);
-  EXPECT_EQ(optCount(&head), 0);
-  EXPECT_EQ(head.next, &head);
-  // The ring is usable again after being emptied.
-  addOptList(&head, new OptList{});
-  EXPECT_EQ(optCount(&head), 1);
   freeOptList(&head);
 }
 

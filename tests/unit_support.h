@@ -13,7 +13,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "discovery/shell.h"
 #include "driver/foundation/state.h"
 
 namespace unit_test {
@@ -71,6 +73,22 @@ class CapturedLog {
 
  private:
   std::FILE* file_;
+};
+
+// Stands in for the shell while alive: records every command and answers
+// with status (0 unless set).
+class RecordingShell : public ShellStandIn {
+ public:
+  RecordingShell() { setShellStandIn(this); }
+  ~RecordingShell() override { setShellStandIn(nullptr); }
+  RecordingShell(const RecordingShell&) = delete;
+  RecordingShell& operator=(const RecordingShell&) = delete;
+  int run(const std::string& command) override {
+    commands.push_back(command);
+    return status;
+  }
+  std::vector<std::string> commands;
+  int status = 0;
 };
 
 }  // namespace unit_test

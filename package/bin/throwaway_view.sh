@@ -131,7 +131,7 @@ view_guard() {
       covered[$found]=1 n=$((n + 1)) standin=$base/standins/$n
       {
         printf '#!/bin/sh\n# Stand-in of a throwaway view: the call is recorded, not run.\n'
-        printf 'echo "%s $*" >>/run/view/commands\nexit 0\n' "$entry"
+        printf 'printf "%%s\\n" "%s $*" >>/run/view/commands\nexit 0\n' "$entry"
         cat "$root$found"
       } >"$standin" &&
         chmod --reference="$root$found" "$standin" &&

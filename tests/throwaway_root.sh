@@ -2,7 +2,8 @@
 # Runs a scenario as root inside a throwaway root: an overlay of / whose
 # writes land in an upper directory of the run's own, in private mount, PID
 # and network namespaces (loopback up), chrooted, with fresh tmpfs on /tmp,
-# /run, /var/log and /dev.
+# /run, /var/log and /dev. The overlay and its mounts are built by the
+# functions bin/preview uses too (package/bin/throwaway_view.sh).
 #
 #   throwaway_root.sh IO_DIR [PACKAGE_TREE [FIXTURES]]
 #
@@ -15,12 +16,12 @@
 # root's /var/log), upper/ (a copy of the upper directory) and upper.txt (one
 # line per touched path: type, mode, owner, path, link target).
 set -u
+here=$(dirname "$(readlink -f "$0")")
 
 if [ "${1:-}" != --inner ]; then
   io=$(readlink -f "$1")
   pkg=${2:+$(readlink -f "$2")}
   fixtures=${3:+$(readlink -f "$3")}
-  here=$(dirname "$(readlink -f "$0")")
   [ "$(id -u)" = 0 ] || { echo "throwaway_root: must run as root" >&2; exit 90; }
   [ -f "$io/scenario.sh" ] || { echo "throwaway_root: no $io/scenario.sh" >&2; exit 91; }
   rm -rf "$io/out" && mkdir -p "$io/out"
@@ -35,28 +36,13 @@ if [ "${1:-}" != --inner ]; then
 fi
 
 base=$2 io=$3 pkg=$4 fixtures=$5
+# The overlay, /proc, /dev, /sys and /run: the technique bin/preview uses.
+. "$here/../package/bin/throwaway_view.sh"
 set -e
-mount --make-rprivate /
-mount -t tmpfs -o mode=755 tmpfs "$base"
-mkdir "$base/upper" "$base/work" "$base/root"
-mount -t overlay overlay -o "lowerdir=/,upperdir=$base/upper,workdir=$base/work" "$base/root"
+view_mount "$base"
 r=$base/root
-mount -t proc proc "$r/proc"
-# A /dev of the root's own: a scenario that removes /dev/<queue> must never
-# reach the host's device files.
-mount -t tmpfs -o mode=755 tmpfs "$r/dev"
-for node in "null 1 3" "zero 1 5" "full 1 7" "random 1 8" "urandom 1 9" "tty 5 0"; do
-  set -- $node
-  mknod -m 666 "$r/dev/$1" c "$2" "$3"
-done
-ln -s /proc/self/fd "$r/dev/fd"
-ln -s /proc/self/fd/0 "$r/dev/stdin"
-ln -s /proc/self/fd/1 "$r/dev/stdout"
-ln -s /proc/self/fd/2 "$r/dev/stderr"
-mkdir "$r/dev/pts" "$r/dev/shm" && chmod 1777 "$r/dev/shm"
-mount --bind /sys "$r/sys" && mount -o remount,bind,ro "$r/sys"
+view_mount_system "$r"
 mount -t tmpfs -o mode=1777 tmpfs "$r/tmp"
-mount -t tmpfs -o mode=755 tmpfs "$r/run"
 mount -t tmpfs -o mode=755 tmpfs "$r/var/log"
 mkdir "$r/run/e2e"
 mount --bind "$io" "$r/run/e2e"
@@ -66,7 +52,7 @@ bind_read_only() {
 }
 bind_read_only "$pkg" "$r/run/pkg"
 bind_read_only "$fixtures" "$r/run/fixtures"
-ip link set lo up
+view_loopback
 set +e
 
 chroot "$r" /usr/bin/env -i \
@@ -80,6 +66,6 @@ echo $? >"$io/out/status"
 kill -KILL -1 2>/dev/null
 sleep 0.2
 cp -a "$r/var/log" "$io/out/varlog"
-(cd "$base/upper" && find . -mindepth 1 -printf '%y %m %u:%g /%P\t%l\n' | sort -k4) >"$io/out/upper.txt"
+view_listing "$base/upper" >"$io/out/upper.txt"
 cp -a "$base/upper" "$io/out/upper"
 exit 0

@@ -111,6 +111,8 @@ std::set<std::string> keptPaths() {
       // The queue that moved to the new PPD keeps it, and its backup stays.
       "/etc/cups/ppd/Q_VELOR.ppd",
       "/usr/share/Q_VELOR.ppd.rpmsave",
+      // The manual page: the removal's fixed list of files does not name it.
+      "/opt/kwo/man/man8/preview.8",
   };
   for (const auto& entry : std::filesystem::directory_iterator(std::string(BUILD_ROOT) + "/kwo/ppd"))
     kept.insert("/usr/share/ppd/kwo/" + entry.path().filename().string());

@@ -75,10 +75,12 @@ std::vector<std::string> RootRun::touchedOutside(const std::vector<std::string>&
   return outside;
 }
 
-RootRun runInRoot(const std::string& script) {
+RootRun runInRoot(const std::string& script, const std::vector<fs::path>& inputs) {
   RootRun run;
   run.dir = fs::path(BUILD_ROOT) / "e2e" / runName();
   fs::create_directories(run.dir);
+  for (const fs::path& input : inputs)
+    fs::copy_file(input, run.dir / input.filename(), fs::copy_options::overwrite_existing);
   std::ofstream(run.dir / "scenario.sh") << script << "\n";
 
   const std::string command = std::string("'") + SOURCE_ROOT + "/tests/throwaway_root.sh' '" +

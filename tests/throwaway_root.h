@@ -45,9 +45,10 @@ struct RootRun {
 // Runs script with /bin/sh in a throwaway root of its own. The package tree
 // of the build is at /run/pkg, the build's test fixtures (build/fixtures, such
 // as generation-1 PPD files) at /run/fixtures; $OUT is the output directory; the helpers of
-// e2e_lib.sh are defined. The run's files are kept below
-// build/e2e/<test suite>.<test name>.
-RootRun runInRoot(const std::string& script);
+// e2e_lib.sh are defined. Each file of inputs (such as the package tarball)
+// is copied in first and found at /run/e2e/<its file name>. The run's files
+// are kept below build/e2e/<test suite>.<test name>.
+RootRun runInRoot(const std::string& script, const std::vector<std::filesystem::path>& inputs = {});
 
 // The lines of text, without their newlines.
 std::vector<std::string> lines(const std::string& text);

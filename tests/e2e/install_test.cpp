@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,14 @@ void expectPath(const RootRun& run, const std::string& p, char type, unsigned mo
 
 // Every package PPD file (listed by the scenario in $OUT/ppds) is in dir
 // with mode 0644.
+// The names of the files in a directory of the package tree, in order.
+std::set<std::string> packageFiles(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(BUILD_ROOT) + "/kwo/" + dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
 void expectPackagePpds(const RootRun& run, const std::string& dir) {
   const std::vector<std::string> names = lines(run.file("ppds"));
   ASSERT_FALSE(names.empty());
@@ -66,7 +76,7 @@ TEST(Install, NewInstallationFromOptKwoBinThenUpgrade) {
                                "Creating configuration file: '/opt/kwo/plovaInfo3.0'. \n"
                                "Created script: /opt/kwo/etc/UNINSTALLPLOVA.\n"
                                "Creating printer start scripts. \n"
-                               "goInstall: Starting copy loop for 6 items.\n"
+                               "goInstall: Starting copy loop for 7 items.\n"
                                "Copying file ppd/*.ppd.gz to /usr/share/ppd/kwo. \n"
                                "Changing execution rights of '/usr/share/ppd/kwo/"));
   // In place, the items before the PPD files are already where they belong.
@@ -106,7 +116,7 @@ TEST(Install, NewInstallationFromOptKwoBinThenUpgrade) {
 TEST(Install, PackageUnpackedElsewhereIsCopiedWithItsModes) {
   auto run = runInRoot(cupsConfig("1.2.0") + R"(
     lay_package /tmp/pkg
-    chmod 0600 /tmp/pkg/bin/wox* /tmp/pkg/etc/* /tmp/pkg/ppd/*   # the modes come from the manifest
+    chmod 0600 /tmp/pkg/README /tmp/pkg/bin/wox* /tmp/pkg/etc/* /tmp/pkg/man/man8/* /tmp/pkg/ppd/*   # the modes come from the manifest
     ls /tmp/pkg/ppd >"$OUT/ppds"
     (cd /tmp/pkg && WOXLPMODE=CUPS bin/setup -u /opt/other/ 2>"$OUT/err")
     find /opt/other -printf '%m %u:%g %y %p\n' | sort -k4 >"$OUT/tree"
@@ -120,23 +130,27 @@ TEST(Install, PackageUnpackedElsewhereIsCopiedWithItsModes) {
   const std::string log = run.log();
   EXPECT_THAT(log, HasSubstr("Directory from which we install: '/tmp/pkg'.\n"));
   EXPECT_THAT(log, HasSubstr("cd /tmp/pkg.\nsetup after rpm in: /tmp/pkg.\n"));
-  EXPECT_THAT(log, HasSubstr("Copying file bin/setup to /opt/other/bin. \n"
-                             "Changing execution rights of '/opt/other/bin/setup' to  00755.\n"));
+  EXPECT_THAT(log, HasSubstr("Copying file bin/* to /opt/other/bin. \n"));
+  EXPECT_THAT(log, HasSubstr("Changing execution rights of '/opt/other/bin/setup' to  00755.\n"));
   EXPECT_THAT(log, Not(HasSubstr("WRONG")));
   EXPECT_THAT(log, HasSubstr("Link 1: /usr/bin/woxgsfilter linked to /opt/other/bin/woxgsfilter.\n"));
 
-  // The tree as installed, before the uninstall script removed it.
-  EXPECT_EQ(run.file("tree"),
-            "777 root:root d /opt/other\n"
-            "755 root:root d /opt/other/bin\n"
-            "755 root:root f /opt/other/bin/setup\n"
-            "755 root:root f /opt/other/bin/woxgsfilter\n"
-            "755 root:root f /opt/other/bin/woxnc\n"
-            "755 root:root d /opt/other/etc\n"
-            "644 root:root f /opt/other/etc/PLOVAINST.CONF\n"
-            "755 root:root f /opt/other/etc/UNINSTALLPLOVA\n"
-            "644 root:root f /opt/other/etc/plova.pp\n"
-            "755 root:root f /opt/other/plovaInfo4.0\n");
+  // The tree as installed, before the uninstall script removed it: every
+  // program and manual page that the package holds, with the manifest's
+  // modes; the directories that the item loop makes are 0777.
+  std::string tree = "777 root:root d /opt/other\n"
+                     "644 root:root f /opt/other/README\n"
+                     "755 root:root d /opt/other/bin\n";
+  for (const std::string& program : packageFiles("bin")) tree += "755 root:root f /opt/other/bin/" + program + "\n";
+  tree += "755 root:root d /opt/other/etc\n"
+          "644 root:root f /opt/other/etc/PLOVAINST.CONF\n"
+          "755 root:root f /opt/other/etc/UNINSTALLPLOVA\n"
+          "644 root:root f /opt/other/etc/plova.pp\n"
+          "777 root:root d /opt/other/man\n"
+          "777 root:root d /opt/other/man/man8\n";
+  for (const std::string& page : packageFiles("man/man8")) tree += "644 root:root f /opt/other/man/man8/" + page + "\n";
+  tree += "755 root:root f /opt/other/plovaInfo4.0\n";
+  EXPECT_EQ(run.file("tree"), tree);
   EXPECT_EQ(run.file("info"), expectedInfoFile("/opt/other"));
   EXPECT_EQ(withDateMasked(run.file("script")),
             expectedUninstallScript("/opt/other", "/usr/share/ppd/kwo", "/usr/bin/rm"));

@@ -105,8 +105,10 @@ const std::vector<std::string> kScenarioPaths = {
 // root's own /var/log and is checked on its own).
 std::set<std::string> keptPaths() {
   std::set<std::string> kept = {
-      // The install directory itself, empty.
+      // The install directory itself, with the README and the manual pages
+      // (below), which removal does not know.
       "/opt/kwo",
+      "/opt/kwo/README",
       // The package PPD directory keeps its PPD files (below).
       // The queue that moved to the new PPD keeps it, and its backup stays.
       "/etc/cups/ppd/Q_VELOR.ppd",
@@ -116,6 +118,8 @@ std::set<std::string> keptPaths() {
   };
   for (const auto& entry : std::filesystem::directory_iterator(std::string(BUILD_ROOT) + "/kwo/ppd"))
     kept.insert("/usr/share/ppd/kwo/" + entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(BUILD_ROOT) + "/kwo/man/man8"))
+    kept.insert("/opt/kwo/man/man8/" + entry.path().filename().string());
   return kept;
 }
 

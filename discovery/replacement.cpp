@@ -1,0 +1,102 @@
+#include "discovery/replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr const char* kLabelAttribute = "security.selinux";
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// mkstemp creates the name exclusively (O_CREAT|O_EXCL): whatever stands
+// there already, a planted link included, is never opened.
+Fd createFresh(std::string& name) {
+  std::vector<char> templ(name.begin(), name.end());
+  for (char c : std::string("XXXXXX")) templ.push_back(c);
+  templ.push_back('\0');
+  const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
+  name = fd >= 0 ? std::string(templ.data()) : std::string();
+  return Fd(fd);
+}
+
+std::optional<std::string> labelOf(const std::string& path) {
+  std::vector<char> value(256);
+  const ssize_t n = ::lgetxattr(path.c_str(), kLabelAttribute, value.data(), value.size());
+  if (n <= 0) return std::nullopt;
+  return std::string(value.data(), static_cast<std::size_t>(n));
+}
+
+bool flushDirectory(const std::string& directory) {
+  Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return dir && ::fsync(dir.get()) == 0;
+}
+
+}  // namespace
+
+std::optional<FileAttributes> attributesOf(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileAttributes{info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777), labelOf(path)};
+}
+
+Replacement::Replacement(std::string target) : target_(std::move(target)) {
+  fresh_ = directoryOf(target_) + "/." + nameOf(target_) + ".";
+  fd_ = createFresh(fresh_);
+}
+
+Replacement::~Replacement() {
+  if (!committed_ && !fresh_.empty()) ::unlink(fresh_.c_str());
+}
+
+bool Replacement::write(std::string_view text) {
+  while (fd_ && !text.empty()) {
+    const ssize_t n = ::write(fd_.get(), text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return static_cast<bool>(fd_);
+}
+
+bool Replacement::commit(const FileAttributes& attributes) {
+  if (!fd_ || committed_) return false;
+  // A command that wrote the content must have written into this very file.
+  struct stat made {}, named {};
+  if (::fstat(fd_.get(), &made) != 0 || ::lstat(fresh_.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+      made.st_dev != named.st_dev || made.st_ino != named.st_ino)
+    return false;
+  if (::fsync(fd_.get()) != 0) return false;
+  if (::fchown(fd_.get(), attributes.owner, attributes.group) != 0) return false;
+  if (::fchmod(fd_.get(), attributes.mode) != 0) return false;
+  if (attributes.selinuxLabel &&
+      ::fsetxattr(fd_.get(), kLabelAttribute, attributes.selinuxLabel->data(), attributes.selinuxLabel->size(), 0) !=
+          0)
+    return false;
+  if (::rename(fresh_.c_str(), target_.c_str()) != 0) return false;
+  committed_ = true;
+  flushDirectory(directoryOf(target_));
+  return true;
+}
+
+bool replaceFile(const std::string& path, std::string_view text, const FileAttributes& attributes) {
+  Replacement replacement(path);
+  return replacement.ok() && replacement.write(text) && replacement.commit(attributes);
+}

@@ -1,0 +1,97 @@
+#include "discovery/replacement.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "discovery/shell.h"
+#include "tests/unit_support.h"
+
+using unit_test::readFile;
+using unit_test::TempDir;
+using unit_test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::size_t entriesIn(const std::string& dir) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+TEST(Replacement, ReplacesTheTargetWholeWithTheAttributesGiven) {
+  TempDir dir;
+  writeFile(dir / "q1.ppd", "old\n");
+  ::chmod((dir / "q1.ppd").c_str(), 0640);
+  const auto attributes = attributesOf(dir / "q1.ppd");
+  ASSERT_TRUE(attributes);
+  EXPECT_EQ(attributes->mode, 0640u);
+  EXPECT_TRUE(replaceFile(dir / "q1.ppd", "new\n", *attributes));
+  EXPECT_EQ(readFile(dir / "q1.ppd"), "new\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "q1.ppd").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(entriesIn(dir.path()), 1u);  // no fresh file left beside it
+}
+
+TEST(Replacement, AFileACommandWroteIsTakenAsItIs) {
+  TempDir dir;
+  writeFile(dir / "source", "from cp\n");
+  Replacement r(dir / "target");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(runShell("cp -f '" + (dir / "source") + "' '" + r.freshPath() + "'"), 0);
+  EXPECT_TRUE(r.commit(FileAttributes{::getuid(), ::getgid(), 0644, std::nullopt}));
+  EXPECT_EQ(readFile(dir / "target"), "from cp\n");
+}
+
+TEST(Replacement, NothingIsReplacedWhenTheFreshNameNoLongerHoldsItsFile) {
+  TempDir dir;
+  writeFile(dir / "target", "old\n");
+  writeFile(dir / "other", "planted\n");
+  {
+    Replacement r(dir / "target");
+    ASSERT_TRUE(r.ok());
+    r.write("new\n");
+    // The fresh file swapped for another one (a command that unlinked and
+    // recreated it, or anyone else): it is not what setup wrote.
+    ::unlink(r.freshPath().c_str());
+    ASSERT_EQ(::symlink((dir / "other").c_str(), r.freshPath().c_str()), 0);
+    EXPECT_FALSE(r.commit(FileAttributes{::getuid(), ::getgid(), 0644, std::nullopt}));
+    ::unlink(r.freshPath().c_str());
+  }
+  EXPECT_EQ(readFile(dir / "target"), "old\n");
+  EXPECT_EQ(readFile(dir / "other"), "planted\n");
+}
+
+TEST(Replacement, AnAbandonedReplacementLeavesTheTargetAndNoFreshFile) {
+  TempDir dir;
+  writeFile(dir / "target", "old\n");
+  {
+    Replacement r(dir / "target");
+    ASSERT_TRUE(r.ok());
+    r.write("half of the new");
+  }
+  EXPECT_EQ(readFile(dir / "target"), "old\n");
+  EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+TEST(Replacement, ALinkAtTheTargetIsReplacedNotFollowed) {
+  TempDir dir;
+  writeFile(dir / "victim", "keep\n");
+  ASSERT_EQ(::symlink((dir / "victim").c_str(), (dir / "target").c_str()), 0);
+  EXPECT_FALSE(attributesOf(dir / "target"));  // a link is no file to take attributes from
+  EXPECT_TRUE(replaceFile(dir / "target", "new\n", FileAttributes{::getuid(), ::getgid(), 0644, std::nullopt}));
+  EXPECT_EQ(readFile(dir / "victim"), "keep\n");
+  EXPECT_FALSE(fs::is_symlink(dir / "target"));
+  EXPECT_EQ(readFile(dir / "target"), "new\n");
+}
+
+TEST(Replacement, NoDirectoryNoFreshFile) {
+  TempDir dir;
+  Replacement r(dir / "missing/target");
+  EXPECT_FALSE(r.ok());
+  EXPECT_FALSE(r.commit(FileAttributes{}));
+}
+
+}  // namespace

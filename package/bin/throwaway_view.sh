@@ -62,7 +62,8 @@ view_overlay_mounts() {
 
 # view_mount_system ROOT: /proc of the process view the caller is in (with
 # /proc/sys read-only), a /dev of the view's own (a step that removes
-# /dev/<queue> never reaches the machine's device files), /sys read-only and
+# /dev/<queue> never reaches the machine's device files; its own terminals,
+# so that a program can be run on one), /sys read-only and
 # a fresh /run (no socket of a live daemon is reachable through it).
 view_mount_system() {
   local r=$1 node
@@ -78,6 +79,8 @@ view_mount_system() {
   ln -s /proc/self/fd/1 "$r/dev/stdout"
   ln -s /proc/self/fd/2 "$r/dev/stderr"
   mkdir "$r/dev/pts" "$r/dev/shm" && chmod 1777 "$r/dev/shm" &&
+    mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$r/dev/pts" &&
+    ln -s pts/ptmx "$r/dev/ptmx" &&
     mount --bind /sys "$r/sys" && mount -o remount,bind,ro "$r/sys" &&
     mount -t tmpfs -o mode=755 tmpfs "$r/run"
 }

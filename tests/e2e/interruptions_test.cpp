@@ -18,25 +18,31 @@ using ::testing::UnorderedElementsAre;
 namespace {
 
 // Shell helpers of these scenarios, put before each one.
-//  lay_queues              cupsd with Q_PS (its new PPD compressed) and Q_PCL
-//                          (its new PPD plain, several megabytes), each with
-//                          the .O copy CUPS keeps, Q_PS with a configuration
-//                          file; the package laid out; CUPS restarts succeed
-//                          without restarting. The state is kept in /root/start.
+//  lay_queues              cupsd with Q_PS (its new PPD compressed, with the
+//                          .O copy CUPS keeps) and Q_PCL (its new PPD plain,
+//                          several megabytes; its PPD file its only one),
+//                          each with a configuration file; the package laid
+//                          out; CUPS restarts succeed without restarting.
+//                          The state is kept in /root/start.
 //  reset_root              everything setup changes back as lay_queues left it
 //  clean_reference         a clean run from the reset root; what it leaves in
 //                          /etc/cups/ppd is kept in /root/clean
 //  check_whole LABEL       every queue PPD is the old one or the clean run's
 //                          and opens with the CUPS library; every backup is the
 //                          old PPD. Prints what does not hold.
-//  check_complete LABEL    the update is complete, as a clean run leaves it,
-//                          and no fresh file is left. Prints what does not hold.
+//  check_complete LABEL    the update is complete, as a clean run leaves it
+//                          (each queue PPD with its old owner and mode), and
+//                          no fresh file is left. Prints what does not hold.
 //  kill_standins           cp and gzip where setup's command lookup finds them:
 //                          while KILL_AT is set they number their calls in
 //                          /run/calls and kill setup and themselves on call
-//                          number KILL_AT; with KILL_IN_COPY they kill both in
-//                          the copy of the big new PPD (cut: the copy cut off
-//                          at 3 MB; timed: the real copy, 5 ms into it).
+//                          number KILL_AT (N: before the command runs, N+:
+//                          once it has run); with KILL_IN_COPY they kill both
+//                          in the copy of the big new PPD (cut: the copy cut
+//                          off at 3 MB; timed: the real copy, 5 ms into it),
+//                          or (renamed) right after Q_PCL's new PPD is
+//                          renamed over its PPD, the stand-in doing that
+//                          rename as setup would.
 constexpr const char* kHelpers = R"SH(
 lay_queues() {
   printf '#!/bin/sh\n[ -e /run/slow-restart ] && sleep 1\nexit 0\n' >/usr/bin/systemctl
@@ -44,13 +50,16 @@ lay_queues() {
   start_cupsd || exit 1
   make_queue Q_PS Velor_Lumen_1580n-PS.ppd PageSize=A4 Duplex=DuplexNoTumble
   make_queue Q_PCL Velor_Lumen_6430-PCL.ppd PageSize=Legal Resolution=300dpi
+  rm /etc/cups/ppd/Q_PCL.ppd.O
   lay_package
   # Q_PCL's new PPD: a plain file of several megabytes, found in /opt/kwo/ppd.
   gzip -d /opt/kwo/ppd/Velor_Lumen_6430-PCL.ppd.gz
   yes '*% Padding that makes this PPD file several megabytes long, as PPD files of big models are.' |
     head -n 80000 >>/opt/kwo/ppd/Velor_Lumen_6430-PCL.ppd
-  mkdir -p /opt/kwo/Q_PS/root
-  printf '%%%%PLOVA_CONFIGURATION_FILE\n%%%%PLOVA_VERSION_1.0\nPRINTERNAME Q_PS\n' >/opt/kwo/Q_PS/root/plovaConfig
+  for q in Q_PS Q_PCL; do
+    mkdir -p /opt/kwo/$q/root
+    printf '%%%%PLOVA_CONFIGURATION_FILE\n%%%%PLOVA_VERSION_1.0\nPRINTERNAME %s\n' $q >/opt/kwo/$q/root/plovaConfig
+  done
   mkdir -p /root/start /root/clean
   cp -a /opt/kwo /root/start/kwo && cp -a /etc/cups/ppd /root/start/ppd
 }
@@ -82,9 +91,13 @@ check_complete() {
   for old in /root/start/ppd/*; do
     f=${old##*/}
     cmp -s "/etc/cups/ppd/$f" "/root/clean/ppd/$f" || echo "$1: $f is not the new PPD"
+    [ "$(stat -c '%U:%G %a' "/etc/cups/ppd/$f")" = "$(stat -c '%U:%G %a' "$old")" ] ||
+      echo "$1: $f lost its owner or mode"
     cmp -s "/usr/share/$f.rpmsave" "$old" || echo "$1: backup $f.rpmsave is not the old PPD"
   done
-  grep -q '^%%PLOVA_VERSION_3.0$' /opt/kwo/Q_PS/root/plovaConfig || echo "$1: configuration file not raised"
+  for q in Q_PS Q_PCL; do
+    grep -q '^%%PLOVA_VERSION_3.0$' /opt/kwo/$q/root/plovaConfig || echo "$1: configuration file of $q not raised"
+  done
   ls -A /etc/cups/ppd /usr/share | grep -E '^\..+\.[A-Za-z0-9]{6}$' | sed "s/^/$1: fresh file left: /"
   grep -q '^Finishing' /var/log/Plova4.0_UpdateLog || echo "$1: the rerun did not finish"
 }
@@ -100,11 +113,18 @@ if [ -n "${KILL_AT:-}" ]; then
   echo $n >/run/calls.count
   echo "$n ${0##*/} $*" >>/run/calls
   [ "$n" = "$KILL_AT" ] && end_run
+  [ "$n+" = "$KILL_AT" ] && { "$real" "$@"; end_run; }
   case ${KILL_IN_COPY:-}:${0##*/}:$2 in
     cut:cp:*/woxot.ppd)
       if [ "$(wc -c <"$2")" -gt 3000000 ]; then head -c 3000000 "$2" >"$3"; end_run; fi ;;
     timed:cp:*/woxot.ppd)
       if [ "$(wc -c <"$2")" -gt 3000000 ]; then "$real" "$@" & sleep 0.005; end_run $!; fi ;;
+    renamed:cp:*/woxot.ppd)
+      case $3 in /etc/cups/ppd/.Q_PCL.ppd.??????) ;; *) exec "$real" "$@" ;; esac
+      "$real" "$@"
+      fresh=${3%.*} && target=${fresh%/*}/${fresh##*/.}
+      chown --reference="$target" "$3" && chmod --reference="$target" "$3" && mv -f "$3" "$target"
+      end_run ;;
   esac
 fi
 exec "$real" "$@"
@@ -119,9 +139,12 @@ RootRun runScenario(const std::string& script) { return runInRoot(std::string(kH
 }  // namespace
 
 // setup is killed at every call of cp and gzip that a clean run makes (the
-// copy loop's, and each queue's backup, decompression and copy), and twice in
-// the copy of the big new PPD. After each kill every queue PPD is whole and
-// every backup the old PPD; a rerun then completes the update.
+// copy loop's, and each queue's backup, decompression and copy), once before
+// the command runs and once after it, twice in the copy of the big new PPD,
+// and right after a queue's PPD is replaced (the last change to a queue: a
+// rerun no longer takes it, so its configuration file must be done by then).
+// After each kill every queue PPD is whole and every backup the old PPD; a
+// rerun then completes the update.
 TEST(Interruptions, AKillAtAnyPointLeavesEveryQueueWholeAndARerunCompletes) {
   auto run = runScenario(R"SH(
     lay_queues
@@ -131,11 +154,11 @@ TEST(Interruptions, AKillAtAnyPointLeavesEveryQueueWholeAndARerunCompletes) {
     reset_root
     KILL_AT=0 WOXLPMODE=CUPS run_setup >/dev/null 2>&1
     cp /run/calls "$OUT/calls"
-    for n in $(seq 1 "$(cat /run/calls.count)") cut timed; do
+    for n in $(seq 1 "$(cat /run/calls.count)" | sed 'p; s/$/+/') cut timed renamed; do
       reset_root
       rm -f /run/calls /run/calls.count
       case $n in
-        cut|timed) KILL_IN_COPY=$n KILL_AT=0 WOXLPMODE=CUPS run_setup ;;
+        cut|timed|renamed) KILL_IN_COPY=$n KILL_AT=0 WOXLPMODE=CUPS run_setup ;;
         *) KILL_AT=$n WOXLPMODE=CUPS run_setup ;;
       esac >/dev/null 2>&1
       problems=$(
@@ -150,13 +173,14 @@ TEST(Interruptions, AKillAtAnyPointLeavesEveryQueueWholeAndARerunCompletes) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.file("problems"), "");
 
-  // The kill points: every call a clean run makes, and the two in the big copy.
+  // The kill points: before and after every call a clean run makes, and the
+  // three in and after the copies.
   const auto calls = lines(run.file("calls"));
   EXPECT_THAT(run.file("calls"), HasSubstr(" cp -f /etc/cups/ppd/Q_PS.ppd /usr/share/.Q_PS.ppd.rpmsave."));
   EXPECT_THAT(run.file("calls"), HasSubstr(" gzip -d /tmp/woxin"));
   EXPECT_THAT(run.file("calls"), HasSubstr("/woxot.ppd /etc/cups/ppd/.Q_PCL.ppd."));
   const auto points = lines(run.file("points"));
-  ASSERT_EQ(points.size(), calls.size() + 2);
+  ASSERT_EQ(points.size(), 2 * calls.size() + 3);
   int held = 0;
   for (const std::string& point : points) {
     EXPECT_THAT(point, EndsWith(" held"));

@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -42,6 +43,24 @@ std::optional<std::string> labelOf(const std::string& path) {
   return std::string(value.data(), static_cast<std::size_t>(n));
 }
 
+// The fresh files of target's name ("." name "." and six characters of
+// mkstemp's alphabet) that a run killed before its rename left behind. Only
+// regular files are taken: what else stands there is not ours.
+void removeLeftovers(const std::string& directory, const std::string& name) {
+  const std::string stem = "." + name + ".";
+  const auto entries = listEntries(directory);
+  if (!entries) return;
+  for (const std::string& entry : *entries) {
+    if (entry.size() != stem.size() + 6 || entry.compare(0, stem.size(), stem) != 0) continue;
+    bool mkstempTail = true;
+    for (std::size_t i = stem.size(); i < entry.size(); ++i)
+      mkstempTail = mkstempTail && std::isalnum(static_cast<unsigned char>(entry[i]));
+    const std::string path = directory + "/" + entry;
+    struct stat info {};
+    if (mkstempTail && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+  }
+}
+
 bool flushDirectory(const std::string& directory) {
   Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return dir && ::fsync(dir.get()) == 0;
@@ -55,13 +74,26 @@ std::optional<FileAttributes> attributesOf(const std::string& path) {
   return FileAttributes{info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777), labelOf(path)};
 }
 
+FileAttributes attributesOfNew(mode_t mode) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return FileAttributes{::geteuid(), ::getegid(), static_cast<mode_t>(mode & ~mask & 07777), std::nullopt};
+}
+
 Replacement::Replacement(std::string target) : target_(std::move(target)) {
+  removeLeftovers(directoryOf(target_), nameOf(target_));
   fresh_ = directoryOf(target_) + "/." + nameOf(target_) + ".";
   fd_ = createFresh(fresh_);
+  if (!fd_) failure_ = errno;
 }
 
 Replacement::~Replacement() {
   if (!committed_ && !fresh_.empty()) ::unlink(fresh_.c_str());
+}
+
+bool Replacement::fail(int error) {
+  failure_ = error;
+  return false;
 }
 
 bool Replacement::write(std::string_view text) {
@@ -69,11 +101,26 @@ bool Replacement::write(std::string_view text) {
     const ssize_t n = ::write(fd_.get(), text.data(), text.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return fail(errno);
     }
     text.remove_prefix(static_cast<std::size_t>(n));
   }
   return static_cast<bool>(fd_);
+}
+
+bool Replacement::holds(std::string_view text) const {
+  if (!fd_) return false;
+  struct stat made {};
+  if (::fstat(fd_.get(), &made) != 0 || static_cast<std::size_t>(made.st_size) != text.size()) return false;
+  std::vector<char> block(65536);
+  for (off_t at = 0; static_cast<std::size_t>(at) < text.size();) {
+    const ssize_t n = ::pread(fd_.get(), block.data(), block.size(), at);
+    if (n <= 0 || text.compare(static_cast<std::size_t>(at), static_cast<std::size_t>(n),
+                               std::string_view(block.data(), static_cast<std::size_t>(n))) != 0)
+      return false;
+    at += n;
+  }
+  return true;
 }
 
 bool Replacement::commit(const FileAttributes& attributes) {
@@ -82,15 +129,15 @@ bool Replacement::commit(const FileAttributes& attributes) {
   struct stat made {}, named {};
   if (::fstat(fd_.get(), &made) != 0 || ::lstat(fresh_.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
       made.st_dev != named.st_dev || made.st_ino != named.st_ino)
-    return false;
-  if (::fsync(fd_.get()) != 0) return false;
-  if (::fchown(fd_.get(), attributes.owner, attributes.group) != 0) return false;
-  if (::fchmod(fd_.get(), attributes.mode) != 0) return false;
+    return fail(ESTALE);
+  if (::fsync(fd_.get()) != 0) return fail(errno);
+  if (::fchown(fd_.get(), attributes.owner, attributes.group) != 0) return fail(errno);
+  if (::fchmod(fd_.get(), attributes.mode) != 0) return fail(errno);
   if (attributes.selinuxLabel &&
       ::fsetxattr(fd_.get(), kLabelAttribute, attributes.selinuxLabel->data(), attributes.selinuxLabel->size(), 0) !=
           0)
-    return false;
-  if (::rename(fresh_.c_str(), target_.c_str()) != 0) return false;
+    return fail(errno);
+  if (::rename(fresh_.c_str(), target_.c_str()) != 0) return fail(errno);
   committed_ = true;
   flushDirectory(directoryOf(target_));
   return true;

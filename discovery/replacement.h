@@ -8,7 +8,9 @@
 // disk, given the owner, group, mode and SELinux label the target must have,
 // and renamed over the target; then the directory is flushed as well. Readers
 // of the target see the old file or the new one, never a part of either.
-// Whatever fails, the target stays as it was and the fresh file is removed.
+// Whatever fails, the target stays as it was and the fresh file is removed;
+// a fresh file that a killed run left behind is removed by the next
+// replacement of the same target.
 #pragma once
 
 #include <sys/types.h>
@@ -31,9 +33,14 @@ struct FileAttributes {
 // none when path is not one.
 std::optional<FileAttributes> attributesOf(const std::string& path);
 
+// What a file this process creates with mode gets: its owner and group, the
+// mode less the umask, and the label the directory gives (none set here).
+FileAttributes attributesOfNew(mode_t mode);
+
 class Replacement {
  public:
-  // Makes the fresh file "<dir>/.<name>.XXXXXX" beside target (mode 0600).
+  // Makes the fresh file "<dir>/.<name>.XXXXXX" beside target (mode 0600),
+  // after removing the fresh files of target an interrupted run left.
   explicit Replacement(std::string target);
   // Removes the fresh file unless it was renamed over the target.
   ~Replacement();
@@ -49,17 +56,29 @@ class Replacement {
   // Appends text to the fresh file; false when the write failed.
   bool write(std::string_view text);
 
+  // Whether the fresh file holds exactly text, read back through the file
+  // made here (whatever wrote it).
+  bool holds(std::string_view text) const;
+
   // Flushes the fresh file, gives it attributes and renames it over the
   // target, then flushes the directory. False (and nothing replaced) when
   // any step fails, or when the fresh name no longer holds the file made
   // here.
   bool commit(const FileAttributes& attributes);
 
+  // The errno of the step that failed (making the fresh file, writing,
+  // flushing, owning, labelling, renaming); 0 when none did, ESTALE when the
+  // fresh name no longer held the file made here.
+  int failure() const { return failure_; }
+
  private:
+  bool fail(int error);
+
   std::string target_;
   std::string fresh_;
   Fd fd_;
   bool committed_ = false;
+  int failure_ = 0;
 };
 
 // Writes text to path through a Replacement. False when nothing was replaced.

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "discovery/shell.h"
 #include "tests/unit_support.h"
@@ -91,7 +94,53 @@ TEST(Replacement, NoDirectoryNoFreshFile) {
   TempDir dir;
   Replacement r(dir / "missing/target");
   EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.failure(), ENOENT);
   EXPECT_FALSE(r.commit(FileAttributes{}));
+}
+
+TEST(Replacement, HoldsComparesWhatTheFreshFileHoldsWhoeverWroteIt) {
+  TempDir dir;
+  Replacement r(dir / "target");
+  ASSERT_TRUE(r.ok());
+  EXPECT_TRUE(r.holds(""));
+  writeFile(r.freshPath(), "whole text\n");  // as a command writes it, by name
+  EXPECT_TRUE(r.holds("whole text\n"));
+  EXPECT_FALSE(r.holds("whole text"));     // a cut copy
+  EXPECT_FALSE(r.holds("whole text\n\n"));
+  EXPECT_FALSE(r.holds("whole texT\n"));
+  const std::string big(200000, 'x');
+  writeFile(r.freshPath(), big);
+  EXPECT_TRUE(r.holds(big));
+  EXPECT_FALSE(r.holds(big.substr(1) + "y"));
+}
+
+// A run killed between making its fresh file and the rename leaves the fresh
+// file behind; the next replacement of that target takes it away, and only it.
+TEST(Replacement, FreshFilesAKilledRunLeftAreRemovedByTheNextReplacement) {
+  TempDir dir;
+  writeFile(dir / "q1.ppd", "old\n");
+  for (const char* name : {".q1.ppd.Ab12Cd", ".q1.ppd.zzzzzz", ".q1.ppd.O.Ab12Cd", ".q1.ppd.short", ".q1.ppd.a.b-cd",
+                           "q1.ppd.Ab12Cd", ".q2.ppd.Ab12Cd"})
+    writeFile(dir / name, "left\n");
+  std::filesystem::create_directory(dir / ".q1.ppd.Dir123");
+  ASSERT_EQ(::symlink((dir / "q1.ppd").c_str(), (dir / ".q1.ppd.Lnk123").c_str()), 0);
+  EXPECT_TRUE(replaceFile(dir / "q1.ppd", "new\n", FileAttributes{::getuid(), ::getgid(), 0640, std::nullopt}));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".q1.ppd.Dir123", ".q1.ppd.Lnk123", ".q1.ppd.O.Ab12Cd", ".q1.ppd.a.b-cd",
+                                            ".q1.ppd.short", ".q2.ppd.Ab12Cd", "q1.ppd", "q1.ppd.Ab12Cd"}));
+  EXPECT_EQ(readFile(dir / "q1.ppd"), "new\n");
+}
+
+TEST(Replacement, ANewFileGetsOurOwnerAndTheModeLessTheUmask) {
+  const mode_t old = ::umask(027);
+  const FileAttributes made = attributesOfNew(0666);
+  ::umask(old);
+  EXPECT_EQ(made.owner, ::geteuid());
+  EXPECT_EQ(made.group, ::getegid());
+  EXPECT_EQ(made.mode, 0640u);
+  EXPECT_FALSE(made.selinuxLabel);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,7 @@
 #include "driver/foundation/state.h"
 #include "driver/options.h"
 #include "driver/print_system.h"
+#include "driver/run_lock.h"
 #include "install/copy_loop.h"
 #include "install/fs_helpers.h"
 #include "install/info_file.h"
@@ -65,6 +68,23 @@ void takeProcessFacts() {
   state.userId = static_cast<int>(::getuid());
   state.groupId = static_cast<int>(::getgid());
   state.selinuxMode = state.cmdSelinuxenabled && runShell(shellWord(*state.cmdSelinuxenabled)) == 0;
+}
+
+// One run at a time, from before the run changes anything (the policy
+// module, the log) to its end. A run that finds the lock held ends at once
+// with its message on stderr only, so the other run's log stays whole. A run
+// of a user other than root is refused before it could change what the lock
+// guards, and is not held up by it.
+void takeRunLock() {
+  if (state.userId != 0) return;
+  createDirectory(kRunLockDir, 01777);  // as the system keeps it, should it be missing
+  static const RunLock lock(kRunLockPath);  // held until the process ends
+  if (lock.state() == RunLock::State::Held) return;
+  if (lock.state() == RunLock::State::Busy)
+    std::fputs(format(text(Msg::RunLockBusy), kRunLockPath).c_str(), stderr);
+  else
+    std::fputs(format(text(Msg::RunLockFailed), kRunLockPath, std::strerror(lock.error())).c_str(), stderr);
+  std::exit(0);
 }
 
 // The package's policy module is loaded before anything else of the run.
@@ -256,6 +276,7 @@ int main(int argc, char** argv) {
   clearState();
   takeProcessFacts();
   firstOptionPass(argc, argv);
+  takeRunLock();
   const PolicyModuleRun policyModule = loadPolicyModule();
   openLogAndFindCommands();
   if (argc > 0 && argv[0] && argv[0][0] != '\0') findSourceDir(argv[0]);

@@ -16,7 +16,7 @@ int getPpdDefaults(const std::string& ppdPath, OptList* list, int& count) {
   const auto options = readPpdOptions(ppdPath, /*topLevelOnly=*/true);
   if (!options) {
     std::fputs(format(text(Msg::UnableToOpenPpd), ppdPath).c_str(), stderr);
-    return 0;
+    return -1;
   }
   int entries = 0;
   for (const PpdOption& option : *options) {

@@ -9,8 +9,9 @@
 #include "queues/printer_list.h"
 
 // Appends, for each option of the PPD's top-level groups, its default choice
-// to list (behind the caller's dummy head). Sets count and returns it; 0
-// and count untouched when the file is no PPD file the library can open.
+// to list (behind the caller's dummy head). Sets count and returns it; -1
+// and count untouched when the file is no PPD file the library can open (its
+// defaults cannot be known, which is not the same as having none).
 int getPpdDefaults(const std::string& ppdPath, OptList* list, int& count);
 
 // The option name (with its leading '*') of a "*Default<option>" line, its

@@ -151,9 +151,12 @@ TEST(GetPpdDefaults, CollectsEachOptionsDefaultChoiceInFileOrder) {
   EXPECT_EQ(count, 2);
   EXPECT_EQ(options.entries(), (std::vector<std::string>{"1:PageSize=A4", "2:Duplex=DuplexTumble"}));
 
-  count = -1;
-  EXPECT_EQ(getPpdDefaults(dir / "missing.ppd", &options.head, count), 0);
-  EXPECT_EQ(count, -1);
+  // A file the library cannot open is told apart from one without options.
+  count = 7;
+  EXPECT_EQ(getPpdDefaults(dir / "missing.ppd", &options.head, count), -1);
+  EXPECT_EQ(count, 7);
+  writeFile(dir / "long.ppd", "*PPD-Adobe: \"4.3\"\n*% " + std::string(300, 'x') + "\n");
+  EXPECT_EQ(getPpdDefaults(dir / "long.ppd", &options.head, count), -1);
 }
 
 TEST(DropUnofferedDefaults, KeepsOnlyChoicesTheNewPpdOffers) {

@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "discovery/tmpfile.h"
+#include "discovery/replacement.h"
 #include "driver/foundation/log.h"
 #include "driver/foundation/package_paths.h"
 #include "driver/foundation/state.h"
 #include "driver/foundation/text_file.h"
-#include "install/fs_helpers.h"
 
 namespace {
 
@@ -25,15 +24,6 @@ std::string hostAndQueue(const std::string& rest, const char* stops) {
   const std::string queue = stop == std::string::npos ? "" : rest.substr(stop + 1);
   return format("PRINTERHOST %s\nPRINTERREMQ %s\n", host.substr(0, kConnectionValueMax),
                 queue.substr(0, kConnectionValueMax));
-}
-
-std::string readAll(const std::string& path) {
-  File file = openFile(path, "rb");
-  std::string all;
-  if (!file) return all;
-  char block[4096];
-  for (std::size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;) all.append(block, n);
-  return all;
 }
 
 }  // namespace
@@ -81,25 +71,28 @@ int saveConfiguration(const QueueName& queueName, int printerType, int connectio
   return 1;
 }
 
-int processPrinterConfig(const QueueName& queueName) {
+ConfigRaise raiseConfigVersion(const QueueName& queueName) {
   const std::string path = queueConfigPath(queueName);
   File in = openFile(path, "r");
-  if (!in) return 0;
-  const std::string tmp = myTmpName("/tmp", "WOX");
-  File out = openFile(tmp, "w");
-  if (!out) {
-    ::unlink(tmp.c_str());
-    return 0;
-  }
+  if (!in) return ConfigRaise::Missing;
+  std::string rewritten;
   for (std::string line; readPart(in.get(), line);)
-    writeText(out.get(), line.find("%%PLOVA_VERSION_1.0") != std::string::npos ? "%%PLOVA_VERSION_3.0\n" : line);
-  const bool written = std::fflush(out.get()) == 0 && !std::ferror(out.get());
+    rewritten += line.find("%%PLOVA_VERSION_1.0") != std::string::npos ? "%%PLOVA_VERSION_3.0\n" : line;
+  const bool read = !std::ferror(in.get());
   in.reset();
-  out.reset();
-  const std::string rewritten = readAll(tmp);
-  if (written) copyFile(tmp, path);
-  const bool copiedBack = written && readAll(path) == rewritten;
-  ::unlink(tmp.c_str());
-  logMsg(copiedBack ? Msg::ConfigUpdated : Msg::ConfigCopyBackFailed, queueName);
-  return 1;
+  // The file keeps its owner and mode; a link there is no file to rewrite.
+  const auto attributes = attributesOf(path);
+  return read && attributes && replaceFile(path, rewritten, *attributes) ? ConfigRaise::Updated
+                                                                         : ConfigRaise::NotWritten;
+}
+
+void logConfigRaise(const QueueName& queueName, ConfigRaise raise) {
+  if (raise == ConfigRaise::Missing) return;
+  logMsg(raise == ConfigRaise::Updated ? Msg::ConfigUpdated : Msg::ConfigCopyBackFailed, queueName);
+}
+
+int processPrinterConfig(const QueueName& queueName) {
+  const ConfigRaise raise = raiseConfigVersion(queueName);
+  logConfigRaise(queueName, raise);
+  return raise == ConfigRaise::Missing ? 0 : 1;
 }

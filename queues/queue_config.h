@@ -16,7 +16,20 @@ std::string connectionLines(const std::string& deviceUri);
 int saveConfiguration(const QueueName& queueName, int printerType, int connectionKind,
                       const std::string& ppdName, const std::string& deviceUri);
 
-// Raises the version marker of /opt/kwo/<queue>/root/plovaConfig. 1 when the
-// file was processed, 0 when it is missing, cannot be read, or the
-// temporary file fails.
+// What raising a configuration file's version marker came to.
+enum class ConfigRaise {
+  Missing,     // no file to read: nothing is logged
+  Updated,     // rewritten (also when it had no marker to raise)
+  NotWritten,  // the rewritten file could not replace it: it stays as it was
+};
+
+// Raises the version marker of /opt/kwo/<queue>/root/plovaConfig, replacing
+// the file whole (never in place), without logging.
+ConfigRaise raiseConfigVersion(const QueueName& queueName);
+
+// The log line of a raise.
+void logConfigRaise(const QueueName& queueName, ConfigRaise raise);
+
+// raiseConfigVersion and its log line. 1 when the file was processed, 0 when
+// it is missing or cannot be read.
 int processPrinterConfig(const QueueName& queueName);

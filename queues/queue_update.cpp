@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
+#include "discovery/replacement.h"
 #include "discovery/shell.h"
 #include "discovery/tmpfile.h"
 #include "driver/foundation/file_system.h"
@@ -16,6 +19,7 @@
 #include "driver/foundation/text_file.h"
 #include "install/fs_helpers.h"
 #include "queues/option_carry.h"
+#include "queues/ppd_file.h"
 #include "queues/queue_config.h"
 #include "queues/queue_scan.h"
 
@@ -52,6 +56,85 @@ bool rewriteNewPpd(const std::string& input, const std::string& outName, OptList
   return std::fflush(out.get()) == 0 && !std::ferror(out.get());
 }
 
+// What replacing a file by a copy came to: the status its log line reports
+// (the copy command's own, or -1 when another step failed) and, on a
+// failure, why the file is left as it was.
+struct CopyOutcome {
+  int status = -1;
+  std::string why;
+  bool done() const { return status == 0; }
+};
+
+// Runs the copy command from source into the fresh file of a replacement;
+// the copy must then hold exactly expected (cp may end with 0 and still have
+// written less, and what it wrote is read back before anything is renamed).
+CopyOutcome copyIntoFresh(const Replacement& fresh, const std::string& source, std::string_view expected) {
+  if (!fresh.ok()) return {-1, format(text(Msg::WhyNoFreshFile), std::strerror(fresh.failure()))};
+  const int status = runShell(format("%s -f %s %s", state.cmdCp, shellWord(source), shellWord(fresh.freshPath())));
+  if (status != 0) return {status, text(Msg::WhyCopyFailed)};
+  if (!fresh.holds(expected)) return {-1, text(Msg::WhyCopyDiffers)};
+  return {0, ""};
+}
+
+CopyOutcome commitFresh(Replacement& fresh, const FileAttributes& attributes) {
+  if (fresh.commit(attributes)) return {0, ""};
+  return {-1, format(text(Msg::WhyNotCommitted), std::strerror(fresh.failure()))};
+}
+
+// The backup replaces an earlier one only as a whole copy of the queue's PPD
+// as it is now: the queue's PPD is still the old one whenever a run gets
+// here (its version marker said so), also when an interrupted run made the
+// backup before, so a backup never holds anything but an old PPD. It gets
+// the owner and mode a new copy would get.
+CopyOutcome saveBackup(const std::string& ppdPath, const std::string& backup) {
+  const auto old = readWholeFile(ppdPath);
+  const auto ppd = attributesOf(ppdPath);
+  Replacement fresh(backup);
+  const CopyOutcome copied = copyIntoFresh(fresh, ppdPath, old.value_or(""));
+  if (!copied.done()) return copied;
+  if (!old) return {-1, text(Msg::WhyCopyDiffers)};
+  return commitFresh(fresh, attributesOfNew(ppd ? ppd->mode : 0600));
+}
+
+// The queue's PPD keeps its owner, group, mode and label (CUPS keeps it
+// root:lp 0640). It is given up only while its backup holds it byte for byte.
+CopyOutcome replaceQueuePpd(const std::string& ppdPath, const std::string& outName, const std::string& backup) {
+  const auto attributes = attributesOf(ppdPath);
+  if (!attributes) return {-1, text(Msg::WhyNotAFile)};
+  Replacement fresh(ppdPath);
+  const CopyOutcome copied = copyIntoFresh(fresh, outName, readWholeFile(outName).value_or(""));
+  if (!copied.done()) return copied;
+  const auto old = readWholeFile(ppdPath);
+  const auto saved = readWholeFile(backup);
+  if (!old || !saved || *old != *saved) return {-1, text(Msg::WhyBackupDiffers)};
+  return commitFresh(fresh, *attributes);
+}
+
+// A queue whose PPD the library cannot open keeps everything it has: without
+// its defaults a new PPD would silently drop them.
+void leaveQueueAlone(const PList& printer) {
+  logMsg(Msg::UnableToOpenPpd, printer.ppdPath);
+  logMsg(Msg::QueuePpdLeftAlone, printer.queueName);
+}
+
+// One queue: its backup, its new PPD, its configuration file and, last, its
+// PPD. The replaced PPD (marked version 2) is what ends the scan's interest
+// in the queue, so it is the last change made to it: until then a run cut
+// short anywhere finds the queue again and the next run completes it. Hence
+// the configuration file is brought up before the PPD is replaced; its log
+// line keeps its place after the copy.
+void updateQueue(const std::string& searchDir, OptList* optionList, int optionCount, const PList& printer) {
+  std::string outName;
+  const bool made = savePpdBackup(searchDir, printer.ppdPath, printer.queueName) &&
+                    makeNewPpd(searchDir, optionList, optionCount, printer, outName);
+  const ConfigRaise config = raiseConfigVersion(printer.queueName);
+  if (made) {
+    copyNewPpd(printer.ppdPath, outName, backupPath(searchDir, printer.ppdPath));
+    removeNewPpd(outName);
+  }
+  logConfigRaise(printer.queueName, config);
+}
+
 }  // namespace
 
 std::string backupPath(const std::string& searchDir, const std::string& ppdPath) {
@@ -62,12 +145,10 @@ std::string backupPath(const std::string& searchDir, const std::string& ppdPath)
 
 int savePpdBackup(const std::string& searchDir, const std::string& ppdPath, const std::string& queueName) {
   const std::string backup = backupPath(searchDir, ppdPath);
-  // cp into a directory succeeds without making the backup the file needs.
-  const int status = isDirectory(backup)
-                         ? -1
-                         : runShell(format("%s -f %s %s", state.cmdCp, shellWord(ppdPath), shellWord(backup)));
-  logMsg(Msg::SavingBackup, ppdPath, backup, status);
-  if (status == 0) return 1;
+  const CopyOutcome saved = saveBackup(ppdPath, backup);
+  logMsg(Msg::SavingBackup, ppdPath, backup, saved.status);
+  if (saved.done()) return 1;
+  logMsg(Msg::LeftAsItWas, backup, saved.why);
   logMsg(Msg::BackupFailed, ppdPath, queueName);
   return 0;
 }
@@ -109,8 +190,13 @@ int makeNewPpd(const std::string& searchDir, OptList* optionList, int optionCoun
     return 0;
   }
   const std::string out = dir + "/woxot.ppd";
-  const bool rewritten = rewriteNewPpd(input, out, optionList, optionCount, printer.queueName);
+  bool rewritten = rewriteNewPpd(input, out, optionList, optionCount, printer.queueName);
   ::unlink(input.c_str());
+  // What replaces the queue's PPD must be a PPD file that CUPS can read.
+  if (rewritten && !readPpdOptions(out, /*topLevelOnly=*/false)) {
+    logMsg(Msg::NewPpdUnreadable, out, printer.queueName);
+    rewritten = false;
+  }
   if (!rewritten) {
     removePrivateTmpDir(dir, ours);
     return 0;
@@ -120,10 +206,12 @@ int makeNewPpd(const std::string& searchDir, OptList* optionList, int optionCoun
   return 1;
 }
 
-int copyNewPpd(const std::string& ppdPath, const std::string& outName) {
-  const int status = runShell(format("%s -f %s %s", state.cmdCp, shellWord(outName), shellWord(ppdPath)));
-  logMsg(Msg::CopyingNewPpd, outName, ppdPath, status);
-  return status == 0 ? 1 : 0;
+int copyNewPpd(const std::string& ppdPath, const std::string& outName, const std::string& backup) {
+  const CopyOutcome copied = replaceQueuePpd(ppdPath, outName, backup);
+  logMsg(Msg::CopyingNewPpd, outName, ppdPath, copied.status);
+  if (copied.done()) return 1;
+  logMsg(Msg::LeftAsItWas, ppdPath, copied.why);
+  return 0;
 }
 
 void removeNewPpd(const std::string& outName) {
@@ -152,15 +240,10 @@ UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, i
     int optionCount = 0;
     logMsg(Msg::PrinterSeparator);
     logMsg(Msg::PrinterWithPpd, printer->queueName, printer->ppdPath);
-    getPpdDefaults(printer->ppdPath, optionList, optionCount);
-    if (savePpdBackup(searchDir, printer->ppdPath, printer->queueName)) {
-      std::string outName;
-      if (makeNewPpd(searchDir, optionList, optionCount, *printer, outName)) {
-        copyNewPpd(printer->ppdPath, outName);
-        removeNewPpd(outName);
-      }
-    }
-    processPrinterConfig(printer->queueName);
+    if (getPpdDefaults(printer->ppdPath, optionList, optionCount) < 0)
+      leaveQueueAlone(*printer);
+    else
+      updateQueue(searchDir, optionList, optionCount, *printer);
     freeOptList(optionList);
   }
   delete optionList;

@@ -22,19 +22,25 @@ UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, i
 // the older copy CUPS keeps beside it).
 std::string backupPath(const std::string& searchDir, const std::string& ppdPath);
 
-// Copies the queue's PPD to its backup path. Returns 1 when the copy
-// succeeded, 0 otherwise (a backup path that is a directory is a failure).
+// Copies the queue's PPD to its backup path: cp writes a fresh file beside
+// the backup, which replaces it only once it holds the queue's PPD byte for
+// byte. Returns 1 when the backup holds it, 0 otherwise (a backup path that
+// is a directory is a failure).
 int savePpdBackup(const std::string& searchDir, const std::string& ppdPath, const std::string& queueName);
 
 // Finds the printer's new PPD, uncompresses a private copy of it when it is
 // compressed and rewrites its default lines from optionList into outName,
 // a file in a directory of its own below /tmp. Returns 1 when outName was
-// produced; on 0 nothing of it is left behind.
+// produced and opens as a PPD file; on 0 nothing of it is left behind.
 int makeNewPpd(const std::string& searchDir, OptList* optionList, int optionCount, const PList& printer,
                std::string& outName);
 
-// Copies outName over the queue's PPD; 1 when the copy succeeded.
-int copyNewPpd(const std::string& ppdPath, const std::string& outName);
+// Replaces the queue's PPD by outName: cp copies it into a fresh file in the
+// CUPS PPD directory, which is renamed over the queue's PPD once it holds
+// outName byte for byte, is on disk, has the old PPD's owner, group, mode
+// and label, and while backup holds the old PPD. 1 when replaced; on 0 the
+// queue's PPD is as it was and no fresh file is left.
+int copyNewPpd(const std::string& ppdPath, const std::string& outName, const std::string& backup);
 
 // Removes outName and the private directory makeNewPpd made for it.
 void removeNewPpd(const std::string& outName);

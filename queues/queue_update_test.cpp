@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "driver/foundation/format.h"
 #include "driver/foundation/state.h"
 #include "tests/unit_support.h"
 
@@ -62,14 +63,52 @@ TEST_F(PpdBackup, CopyNewPpdQuotesItsPaths) {
   const std::string out = dir_ / "new $(touch pwned).ppd";
   writeFile(out, "new ppd\n");
   const std::string ppd = dir_ / "x;touch pwned.ppd";
+  writeFile(ppd, "old ppd\n");
+  writeFile(dir_ / "backup", "old ppd\n");
   CapturedLog log;
   // An injected command would run in the working directory: make it ours.
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir_.path());
-  EXPECT_EQ(copyNewPpd(ppd, out), 1);
+  EXPECT_EQ(copyNewPpd(ppd, out, dir_ / "backup"), 1);
   std::filesystem::current_path(cwd);
   EXPECT_EQ(readFile(ppd), "new ppd\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned.ppd"));
   EXPECT_EQ(log.text(), "Copying " + out + " to " + ppd + ": result=0\n");
+}
+
+// The queue's PPD is replaced whole or not at all, and only while its backup
+// holds it; it keeps its own mode; no fresh file is left either way.
+TEST_F(PpdBackup, TheQueuesPpdIsReplacedOnlyByAWholeCopyWithAGoodBackup) {
+  const std::string ppd = dir_ / "ppd/q1.ppd";
+  const std::string out = dir_ / "out.ppd";
+  const std::string backup = dir_ / "q1.ppd.rpmsave";
+  writeFile(out, "new ppd\n");
+  struct Case {
+    const char* what;
+    const char* backup;  // nullptr: none
+    const char* cp;      // the copy command
+    const char* logged;
+  } cases[] = {
+      {"backup differs", "other\n", "cp", ": result=-1\n" "%s is left as it was: its backup does not hold it.\n"},
+      {"no backup", nullptr, "cp", ": result=-1\n" "%s is left as it was: its backup does not hold it.\n"},
+      {"copy fails", "old ppd\n", "false", ": result=256\n" "%s is left as it was: the copy command failed.\n"},
+      {"copy cut short", "old ppd\n", "sh -c 'head -c 3 \"$2\" >\"$3\"' cut",
+       ": result=-1\n" "%s is left as it was: the copy does not hold what was copied.\n"},
+      {"replaced", "old ppd\n", "cp", ": result=0\n"},
+  };
+  for (const auto& c : cases) {
+    writeFile(ppd, "old ppd\n");
+    ::chmod(ppd.c_str(), 0640);
+    std::filesystem::remove(backup);
+    if (c.backup) writeFile(backup, c.backup);
+    state.cmdCp = c.cp;
+    CapturedLog log;
+    const bool replaced = std::string(c.what) == "replaced";
+    EXPECT_EQ(copyNewPpd(ppd, out, backup), replaced ? 1 : 0) << c.what;
+    EXPECT_EQ(log.text(), "Copying " + out + " to " + ppd + format(c.logged, ppd)) << c.what;
+    EXPECT_EQ(readFile(ppd), replaced ? "new ppd\n" : "old ppd\n") << c.what;
+    EXPECT_EQ(std::filesystem::status(ppd).permissions(), static_cast<std::filesystem::perms>(0640)) << c.what;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "ppd"), {}), 1) << c.what;
+  }
 }

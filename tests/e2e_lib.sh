@@ -22,3 +22,16 @@ start_cupsd() {
 run_setup() {
   (cd /opt/kwo/bin && ./setup "$@")
 }
+
+# The maker's generation-1 PPD files, written for the tests by the build.
+GEN1=/run/fixtures/ppd-gen1
+
+# make_queue NAME PPD OPTION=CHOICE...: a queue made by the real lpadmin on a
+# PPD file (a path, or the name of a generation-1 file), its defaults set by
+# lpadmin as an administrator sets them.
+make_queue() {
+  name=$1 ppd=$2; shift 2
+  case $ppd in /*) ;; *) ppd=$GEN1/$ppd ;; esac
+  lpadmin -p "$name" -E -v file:///dev/null -P "$ppd" 2>/dev/null || echo "lpadmin -P $name failed" >&2
+  for o in "$@"; do lpadmin -p "$name" -o "$o" || echo "lpadmin -o $o failed" >&2; done
+}

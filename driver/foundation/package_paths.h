@@ -16,6 +16,10 @@ inline constexpr const char* kUnpackedPolicyModule = "/opt/kwo/etc/plova.pp";
 inline constexpr const char* kUnpackedPpdDir = "/opt/kwo/ppd";
 inline constexpr const char* kUnpackedFilter = "/opt/kwo/bin/woxgsfilter";
 
+// The lock a run of setup holds from before it opens its log to its end.
+inline constexpr const char* kRunLockDir = "/run/lock";
+inline constexpr const char* kRunLockPath = "/run/lock/Plova4.0_setup.lock";
+
 // The print filter's link, through which the print system finds it.
 inline constexpr const char* kFilterLink = "/usr/bin/woxgsfilter";
 

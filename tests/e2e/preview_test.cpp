@@ -19,19 +19,13 @@ using ::testing::IsSubsetOf;
 
 namespace {
 
-// Shell helpers of these scenarios, put before each one.
-//  make_queue NAME PPD OPTION=CHOICE...  a queue on a PPD file, defaults set by lpadmin
+// Shell helpers of these scenarios, put before each one (make_queue is
+// e2e_lib.sh's).
 //  snapshot                             one line per path of the trees setup works in:
 //                                       type, mode, owner, size, time, path, link target
 //                                       (the CUPS server's own state left out)
 //  json FILTER                          jq -r FILTER on the preview's JSON report
 constexpr const char* kHelpers = R"SH(
-GEN1=/run/fixtures/ppd-gen1
-make_queue() {
-  name=$1 ppd=$2; shift 2
-  lpadmin -p "$name" -E -v file:///dev/null -P "$ppd" 2>/dev/null || echo "lpadmin -P $name failed" >&2
-  for o in "$@"; do lpadmin -p "$name" -o "$o" || echo "lpadmin -o $o failed" >&2; done
-}
 snapshot() {
   { find /etc /opt /usr/bin /usr/sbin /usr/share/ppd /var /var/log -xdev \
       \( -path /var/spool/cups -o -path /var/cache/cups -o -path /var/log/cups -o -path '/etc/cups/*.conf*' \) \

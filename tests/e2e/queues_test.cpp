@@ -16,9 +16,8 @@ using ::testing::Not;
 
 namespace {
 
-// Shell helpers of these scenarios, put before each one.
-//  make_queue NAME PPD OPTION=CHOICE...  a queue on a generation-1 PPD file
-//                                       with its defaults set by lpadmin
+// Shell helpers of these scenarios, put before each one (make_queue is
+// e2e_lib.sh's).
 //  other_maker_queue NAME               a queue on another maker's PPD file
 //  recording_systemctl                  systemctl records its call in
 //                                       $OUT/restarts and really restarts cupsd
@@ -26,12 +25,6 @@ namespace {
 //                                       in $OUT/restarts and exits with STATUS
 //  ppd_version NAME                     the version marker line of a queue's PPD
 constexpr const char* kHelpers = R"SH(
-GEN1=/run/fixtures/ppd-gen1
-make_queue() {
-  name=$1 ppd=$2; shift 2
-  lpadmin -p "$name" -E -v file:///dev/null -P "$GEN1/$ppd" 2>/dev/null || echo "lpadmin -P $name failed" >&2
-  for o in "$@"; do lpadmin -p "$name" -o "$o" || echo "lpadmin -o $o failed" >&2; done
-}
 other_maker_queue() {
   cat >/tmp/other.ppd <<'PPD'
 *PPD-Adobe: "4.3"

@@ -9,8 +9,10 @@
 
 #include "discovery/shell.h"
 #include "discovery/tmpfile.h"
+#include "driver/foundation/account.h"
 #include "driver/foundation/file_system.h"
 #include "driver/foundation/log.h"
+#include "driver/foundation/progress.h"
 #include "driver/foundation/questions.h"
 #include "driver/foundation/state.h"
 #include "driver/foundation/text_file.h"
@@ -52,6 +54,14 @@ bool rewriteNewPpd(const std::string& input, const std::string& outName, OptList
   return std::fflush(out.get()) == 0 && !std::ferror(out.get());
 }
 
+// The account of a queue: how it ended, its backup unless that failed, and
+// the defaults given to its new PPD file.
+void reportQueue(const std::string& searchDir, const PList& printer, QueueOutcome outcome, const OptList* defaults) {
+  const bool backedUp = outcome != QueueOutcome::BackupFailed;
+  noteQueue(printer, outcome, backedUp ? std::optional(backupPath(searchDir, printer.ppdPath)) : std::nullopt,
+            defaults);
+}
+
 }  // namespace
 
 std::string backupPath(const std::string& searchDir, const std::string& ppdPath) {
@@ -81,6 +91,7 @@ int makeNewPpd(const std::string& searchDir, OptList* optionList, int optionCoun
     return 0;
   }
   logMsg(Msg::NewPpdFound, newPpd);
+  noteNewPpd(newPpd);
 
   const std::string dir = makePrivateTmpDir();
   const bool compressed = newPpd.find(".gz") != std::string::npos;
@@ -149,18 +160,22 @@ UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, i
       if (answer == kAnswerNo) continue;
       if (answer == kAnswerAll) ask = 0;
     }
+    const Progress shown(format(text(Msg::ProgressQueue), i + 1, count, printer->queueName));
     int optionCount = 0;
     logMsg(Msg::PrinterSeparator);
     logMsg(Msg::PrinterWithPpd, printer->queueName, printer->ppdPath);
     getPpdDefaults(printer->ppdPath, optionList, optionCount);
+    QueueOutcome outcome = QueueOutcome::BackupFailed;
     if (savePpdBackup(searchDir, printer->ppdPath, printer->queueName)) {
       std::string outName;
+      outcome = QueueOutcome::NoNewPpd;
       if (makeNewPpd(searchDir, optionList, optionCount, *printer, outName)) {
-        copyNewPpd(printer->ppdPath, outName);
+        outcome = copyNewPpd(printer->ppdPath, outName) ? QueueOutcome::Moved : QueueOutcome::ReplacementFailed;
         removeNewPpd(outName);
       }
     }
     processPrinterConfig(printer->queueName);
+    reportQueue(searchDir, *printer, outcome, optionList);
     freeOptList(optionList);
   }
   delete optionList;

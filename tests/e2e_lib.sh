@@ -22,3 +22,10 @@ start_cupsd() {
 run_setup() {
   (cd /opt/kwo/bin && ./setup "$@")
 }
+
+# Gives the root's /dev a pseudo-terminal multiplexer of its own (a new
+# devpts instance), so that `script` can run a program on a terminal.
+private_pts() {
+  mountpoint -q /dev/pts || mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts /dev/pts || return 1
+  ln -sf pts/ptmx /dev/ptmx
+}

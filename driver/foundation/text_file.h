@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct FileCloser {
@@ -27,3 +28,6 @@ bool readPart(std::FILE* file, std::string& part, int maxChars = kLinePartMax);
 
 // Writes text to file; returns false when the write failed.
 bool writeText(std::FILE* file, const std::string& text);
+
+// The whole content of a file (a link followed), none when it cannot be read.
+std::optional<std::string> readWholeFile(const std::string& path);

@@ -1,6 +1,8 @@
 #include "discovery/checksum.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/unit_support.h"
 
@@ -26,6 +28,18 @@ TEST(Checksum, OfAFileLeavesOutTheIgnoredLinesOnly) {
   EXPECT_NE(fileChecksum(dir / "b", isDateLine), fileChecksum(dir / "c", isDateLine));
   EXPECT_EQ(fileChecksum(dir / "a"), checksumOf("#!/bin/sh\n# dated: Mon Dec 12\nrm x\n"));
   EXPECT_FALSE(fileChecksum(dir / "missing"));
+}
+
+TEST(Checksum, IsTakenOfRegularFilesOnlyNeverThroughALinkOrAPipe) {
+  // A link to an endless device or a FIFO planted where setup installs a
+  // file must neither be read nor block the run.
+  TempDir dir;
+  writeFile(dir / "real", "x\n");
+  ASSERT_EQ(::symlink((dir / "real").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_TRUE(fileChecksum(dir / "real"));
+  for (const char* name : {"link", "zero", "fifo"}) EXPECT_FALSE(fileChecksum(dir / name)) << name;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "driver/foundation/file_system.h"
+#include "driver/foundation/text_file.h"
 #include "record/json.h"
 
 namespace {
@@ -77,22 +78,14 @@ std::optional<QueueMoves> parseQueueMoves(const std::string& text) {
 }
 
 MovesFile readQueueMoves(const std::string& path, QueueMoves& moves) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return errno == ENOENT ? MovesFile::Missing : MovesFile::NotTrusted;
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 022) != 0 ||
       (info.st_uid != 0 && info.st_uid != ::geteuid()))
     return MovesFile::NotTrusted;
-  std::string text;
-  char block[8192];
-  for (ssize_t n; (n = ::read(fd.get(), block, sizeof block)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return MovesFile::Unreadable;
-    }
-    text.append(block, static_cast<std::size_t>(n));
-  }
-  auto parsed = parseQueueMoves(text);
+  const auto text = readToEnd(fd.get());
+  auto parsed = text ? parseQueueMoves(*text) : std::nullopt;
   if (!parsed) return MovesFile::Unreadable;
   moves = std::move(*parsed);
   return MovesFile::Read;

@@ -250,9 +250,11 @@ Msg confirmationQuestion() {
 void updateQueues() {
   int queues = 0;
   scanInstalledQueues(&state.printerList, queues);
-  if (queues > 0 && updatePrinters(state.packagePpdDir, &state.printerList, queues, state.queryMode) == kUpdateDone)
-    restartCups();
-  noteDeclinedQueues(&state.printerList, queues);
+  if (queues == 0) return;
+  const UpdateEnd end = updatePrinters(state.packagePpdDir, &state.printerList, queues, state.queryMode);
+  if (end == kUpdateDone) restartCups();
+  // The queues the update did not take were declined (no, or break).
+  if (end != kUpdateNotRun) noteDeclinedQueues(&state.printerList, queues);
 }
 
 // Why an installation marked to be abandoned stops.

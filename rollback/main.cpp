@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
   account.program = "rollback";
   account.mode = "rollback";
   account.started = utcTimeNow();
+  account.installDir = kDefaultInstallDir;
   state.cmdChcon = findCommand("chcon");
   state.logPath = kRollbackLogPath;
   state.logOpened = openLogFile(state.userId);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "driver/foundation/state.h"
 
@@ -11,7 +13,13 @@ namespace {
 
 std::string shown;  // what the line shows now, empty when it is clear
 
-bool displayOn() { return state.debugLevel <= 0 && stderrIsTerminal(); }
+// The display moves the cursor back and clears the line, which a terminal
+// that declares itself dumb cannot do.
+bool displayOn() {
+  const char* term = std::getenv("TERM");
+  const bool dumb = term != nullptr && std::string_view(term) == "dumb";
+  return state.debugLevel <= 0 && !dumb && stderrIsTerminal();
+}
 
 // Text cut to the terminal's width: a line that wraps could not be cleared.
 std::string fitted(std::string text) {

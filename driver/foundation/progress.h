@@ -1,7 +1,8 @@
 // A one-line progress display on standard error while a long step runs
 // (the scheduler probes, the PPD copy, each queue of the update), cleared
-// when the step ends. Only on a terminal: when standard error is a file or a
-// pipe, and while trace lines go to it (-D), nothing is written.
+// when the step ends. Only on a terminal that can clear a line: when standard
+// error is a file or a pipe, when TERM is "dumb", and while trace lines go to
+// it (-D), nothing is written.
 #pragma once
 
 #include <string>

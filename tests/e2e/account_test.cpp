@@ -158,6 +158,33 @@ TEST(RunRecord, EveryRunWritesOneAndASecondIdenticalRunRecordsNoChange) {
   EXPECT_FALSE(lists(deinstall["filesRemoved"], "/opt/kwo/plova"));  // never there
 }
 
+TEST(RunRecord, QueuesLeftAloneSayWhyAndFailuresAreListed) {
+  auto run = runScenario(R"SH(
+    printf '#!/bin/sh\nexit 0\n' >/usr/bin/systemctl; chmod 755 /usr/bin/systemctl
+    mkdir -p /etc/cups/ppd
+    for q in Q1 Q2 Q3; do cp $GEN1/Velor_Lumen_1580n-PS.ppd /etc/cups/ppd/$q.ppd; done
+    # Q3's backup cannot be made: a directory stands at its name.
+    mkdir -p /usr/share/Q3.ppd.rpmsave
+    lay_package
+    # Yes to the installation; then, in the order the directory lists the
+    # queues (the order they are asked in), no for Q1 and yes for the others.
+    { echo yes; ls -U /etc/cups/ppd | sed 's/^Q1\.ppd$/no/; s/^Q.\.ppd$/yes/'; } >"$OUT/answers"
+    WOXLPMODE=CUPS run_setup -q1 <"$OUT/answers" >"$OUT/setup.out" 2>"$OUT/setup.err"
+    keep asked
+  )SH");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.file("setup.err"), "");
+  const Json record = json(run.file("asked.json"));
+  std::map<std::string, std::string> outcomes;
+  for (const Json& q : record["queues"]) outcomes[q["name"].get<std::string>()] = q["outcome"].get<std::string>();
+  ASSERT_EQ(outcomes.size(), 3u) << record["queues"].dump();
+  EXPECT_EQ(outcomes["Q1"], "declined") << run.file("answers");
+  EXPECT_EQ(outcomes["Q2"], "moved");
+  EXPECT_EQ(outcomes["Q3"], "backup failed");
+  EXPECT_EQ(record["failures"], (Json{"printer Q3: backup failed"}));
+  EXPECT_EQ(record["completed"], true);
+}
+
 TEST(TerminalSummary, ProgressAndSummaryOnATerminalOnly) {
   auto run = runScenario(R"SH(
     restarting_systemctl
@@ -169,7 +196,7 @@ TEST(TerminalSummary, ProgressAndSummaryOnATerminalOnly) {
     rm /opt/kwo/ppd/Velor_Lumen_1750_MFP-PS.ppd.gz
     # On a terminal, with the scheduler probes: progress and summary.
     private_pts || exit 1
-    script -qec "cd /opt/kwo/bin && ./setup" /dev/null >"$OUT/tty.out"
+    TERM=xterm script -qec "cd /opt/kwo/bin && ./setup" /dev/null >"$OUT/tty.out"
     cp /var/log/Plova4.0_UpdateLog "$OUT/tty.log"
     # Again without a terminal: nothing on standard error.
     (cd /opt/kwo/bin && ./setup) >"$OUT/plain.out" 2>"$OUT/plain.err"

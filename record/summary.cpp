@@ -88,6 +88,7 @@ std::string summaryText(const RunAccount& run, const SummaryPlaces& places) {
   else
     lines.add(Msg::SummaryStopped, mode, *run.stopReason);
   addFiles(lines, run);
+  if (run.mode == "rollback" && run.completed() && run.queues.empty()) lines.add(Msg::SummaryNothingToRollBack);
   const std::vector<std::string> backups = addQueues(lines, run);
   addFailures(lines, run);
   lines.add(Msg::SummaryLog, places.log);

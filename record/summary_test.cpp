@@ -51,6 +51,8 @@ TEST(Summary, OfOtherRuns) {
   RunAccount rollback;
   rollback.mode = "rollback";
   rollback.queues = {queue("Q1", QueueOutcome::Restored), queue("Q2", QueueOutcome::ChangedSince)};
+  RunAccount nothing;
+  nothing.mode = "rollback";
   const Case cases[] = {
       {"nothing new", again, "Plova 4.0-0 upgrade completed.\n  Files installed: none (every file was in place already)\n"},
       {"stopped", stopped, "Plova 4.0-0 installation stopped: no foomatic-rip program found.\n"},
@@ -58,6 +60,8 @@ TEST(Summary, OfOtherRuns) {
        "Plova 4.0-0 de-installation completed.\n  Files removed: 2\n  Queues deleted: Q1, Q2\n"},
       {"rollback", rollback,
        "Plova 4.0-0 rollback completed.\n  Queues restored: Q1\n  Queues left alone: Q2 (changed since)\n"},
+      {"nothing to roll back", nothing,
+       "Plova 4.0-0 rollback completed.\n  No installation that moved queues is recorded: nothing to roll back.\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(summaryText(c.run, {"L", "R", false}), c.expected + "  Log: L\n  Record: R could not be written\n")

@@ -19,7 +19,9 @@
 #include "discovery/cups_version.h"
 #include "discovery/policy_module.h"
 #include "discovery/shell.h"
+#include "driver/foundation/account.h"
 #include "driver/foundation/log.h"
+#include "driver/foundation/progress.h"
 #include "driver/foundation/questions.h"
 #include "driver/foundation/state.h"
 #include "driver/options.h"
@@ -33,6 +35,9 @@
 #include "queues/cups_restart.h"
 #include "queues/queue_scan.h"
 #include "queues/queue_update.h"
+#include "record/queue_moves.h"
+#include "record/run_record.h"
+#include "record/summary.h"
 #include "uninstall/deinstall.h"
 
 namespace {
@@ -58,7 +63,22 @@ void tellUser(Msg m) {
 
 [[noreturn]] void abandonByUser() {
   tellUser(Msg::AbandonedByUser);
-  endRun();
+  stopRun(text(Msg::StopDeclined));
+}
+
+// Every end of the run: the account, with what the driver settled, becomes
+// the run record, the queue moves that a rollback undoes (when queues were
+// moved) and, on a terminal, the summary.
+void recordTheRun() {
+  account.mode = state.deinstallMode ? "deinstall" : state.upgradeMode ? "upgrade" : "install";
+  account.ended = utcTimeNow();
+  account.scheduler = schedulerLabel(state.schedulerType);
+  if (state.schedulerType == kSchedulerCups) account.cupsVersion = state.cupsVersion;
+  account.installDir = state.installDir;
+  const bool written = writeRunRecord(account, kRunRecordPath);
+  if (account.movedQueues()) writeQueueMoves(movesOf(account), kQueueMovesPath);
+  if (stderrIsTerminal())
+    std::fputs(summaryText(account, {state.logPath, kRunRecordPath, written}).c_str(), stderr);
 }
 
 // SELinux, the commands it needs and who runs setup, before any option.
@@ -119,7 +139,7 @@ void refuseOutsideThePackage() {
   if (state.allowAnyDir || sourceDirIsPackage() || state.deinstallMode) return;
   logMsg(Msg::Simulation);
   std::fprintf(stderr, "%s\n", text(Msg::Simulation));
-  endRun();
+  stopRun(text(Msg::StopSimulation));
 }
 
 void logSelinux(const PolicyModuleRun& policyModule) {
@@ -131,7 +151,7 @@ void refuseNonRoot() {
   if (state.userId == 0) return;
   if (state.debugLevel > 0) std::fputs("Must be root.\nExiting.\n", stderr);
   logLine(format("%s\n", text(Msg::NotRoot)));
-  endRun();
+  stopRun(text(Msg::StopNotRoot));
 }
 
 void logAbandonReasons() {
@@ -145,6 +165,7 @@ void decideScheduler() {
   if (state.debugLevel > 0) std::fputs("Root mode: getting printer manager.\n", stderr);
   state.schedulerType = schedulerFromEnvironment();
   if (state.schedulerType == kSchedulerNone) {
+    const Progress shown(text(Msg::ProgressScheduler));
     const SchedulerProbe found = probeScheduler();
     state.schedulerType = found.type;
     state.cupsBinDir = found.cupsBinDir;
@@ -161,6 +182,7 @@ void surveyCups() {
   if (state.schedulerType != kSchedulerCups) return;
   logMsg(Msg::CupsBaseDir, state.cupsBaseDir);
   logMsg(Msg::CupsBinaryDir, state.cupsBinDir);
+  const Progress shown(text(Msg::ProgressCupsVersion));
   state.cupsVersion = probeCupsVersion();
 }
 
@@ -195,7 +217,7 @@ void readRecordedPrinters() {
     logMsg(Msg::NoInstallation);
     std::fputs(text(Msg::Sorry), stderr);
     logMsg(Msg::Sorry);
-    endRun();
+    stopRun(text(Msg::StopNoInstallation));
   }
   if (askYesNo(text(Msg::AskDelete)) != kAnswerYes) abandonByUser();
   readRecordedPrinters();
@@ -248,8 +270,20 @@ Msg confirmationQuestion() {
 void updateQueues() {
   int queues = 0;
   scanInstalledQueues(&state.printerList, queues);
-  if (queues > 0 && updatePrinters(state.packagePpdDir, &state.printerList, queues, state.queryMode) == kUpdateDone)
-    restartCups();
+  if (queues == 0) return;
+  const UpdateEnd end = updatePrinters(state.packagePpdDir, &state.printerList, queues, state.queryMode);
+  if (end == kUpdateDone) restartCups();
+  // The queues the update did not take were declined (no, or break).
+  if (end != kUpdateNotRun) noteDeclinedQueues(&state.printerList, queues);
+}
+
+// Why an installation marked to be abandoned stops.
+std::string abandonReason() {
+  std::string reason;
+  if (state.noCupsDaemon) reason = text(Msg::StopNoCupsDaemon);
+  if (state.noFoomaticRip) reason += (reason.empty() ? "" : "; ") + std::string(text(Msg::StopNoFoomaticRip));
+  if (reason.empty()) reason = format(text(Msg::StopNoManifest), state.sourceDir, state.manifestName);
+  return reason;
 }
 
 [[noreturn]] void installBranch() {
@@ -258,7 +292,7 @@ void updateQueues() {
   const int items = readManifest();
   if (state.abandonSetup) {
     logMsg(Msg::InsufficientData);
-    endRun();
+    stopRun(abandonReason());
   }
   if (state.queryMode && askYesNo(text(confirmationQuestion())) != kAnswerYes) abandonByUser();
 
@@ -274,6 +308,8 @@ void updateQueues() {
 
 int main(int argc, char** argv) {
   clearState();
+  account.started = utcTimeNow();
+  atEndOfRun(recordTheRun);
   takeProcessFacts();
   firstOptionPass(argc, argv);
   takeRunLock();

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "discovery/shell.h"
+#include "driver/foundation/account.h"
 #include "driver/foundation/file_system.h"
 #include "driver/foundation/log.h"
+#include "driver/foundation/progress.h"
 #include "driver/foundation/state.h"
 #include "install/fs_helpers.h"
 #include "install/info_file.h"
@@ -56,7 +58,7 @@ void checkInstallDir() {
   }
   if (result < 0) {
     logMsg(Msg::InstallDirNotOk, state.installDir);
-    endRun(0);
+    stopRun(format(text(Msg::StopInstallDir), state.installDir));
   }
   logBlanked(format(text(Msg::InstallDirLine), state.installDir));
 }
@@ -132,12 +134,19 @@ std::string lastComponent(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Gives every copied file its mode: the file of that name in the target
-// directory, or the target itself when cp wrote the file there.
-void setModes(const std::vector<std::string>& copied, const std::string& target, int mode) {
+// Where cp puts the copied files: the file of each name in the target
+// directory, or the target itself.
+std::vector<std::string> installedPaths(const std::vector<std::string>& copied, const std::string& target) {
   const bool intoDirectory = isDirectory(target);
-  for (const std::string& name : copied) {
-    const std::string modePath = intoDirectory ? format("%s/%s", target, lastComponent(name)) : target;
+  std::vector<std::string> paths;
+  for (const std::string& name : copied)
+    paths.push_back(intoDirectory ? format("%s/%s", target, lastComponent(name)) : target);
+  return paths;
+}
+
+// Gives every copied file its mode.
+void setModes(const std::vector<std::string>& installed, int mode) {
+  for (const std::string& modePath : installed) {
     if (::chmod(modePath.c_str(), static_cast<mode_t>(mode)) == 0)
       logMsg(Msg::ChangedRights, modePath, mode);
     else
@@ -161,18 +170,19 @@ void installItem(int number, const InstallItem& item, LoopState& loop) {
 
   // The expansion is taken before the copy: a pattern's matches are the
   // files that cp is about to copy.
-  const std::vector<std::string> copied = expandSource(item.source);
+  const std::vector<std::string> installed = installedPaths(expandSource(item.source), target);
+  const Progress shown(format(text(Msg::ProgressCopying), item.source));
   std::string status = format(text(Msg::CopyingFile), item.source, target);
   blankControls(status);
   // The source stays unquoted so that its pattern expands; the manifest
   // reader lets only file-name and pattern characters through.
   const std::string command = format("%s  %s %s", shellWord(state.cmdCp), item.source, shellWord(target));
-  if (runShell(command) != 0) {
-    logLine(status + text(Msg::Wrong));
+  if (noteWrites(installed, [&] { return runShell(command); }) != 0) {
+    logFailure(status + text(Msg::Wrong));
     return;
   }
   logLine(status);
-  if (item.mode > 0) setModes(copied, target, item.mode);
+  if (item.mode > 0) setModes(installed, item.mode);
 }
 
 // Links the filter into /usr/bin. A dangling link left by an earlier
@@ -185,9 +195,13 @@ void linkFilter() {
     logMsg(Msg::RemovedDanglingLink, kFilterLink);
   if (::access(kFilterLink, F_OK) != 0) {
     const std::string target = packageFilePath(PackageFile::Filter, state.installDir);
-    std::string line = format(text(Msg::LinkLine), 1, kFilterLink, target);
-    if (makeLink(target, kFilterLink) != 0) line += text(Msg::Wrong);
-    logLine(line);
+    const std::string line = format(text(Msg::LinkLine), 1, kFilterLink, target);
+    if (makeLink(target, kFilterLink) != 0) {
+      logFailure(line + text(Msg::Wrong));
+    } else {
+      logLine(line);
+      noteFileInstalled(kFilterLink);
+    }
   }
   setLabel(kFilterLink, "-u system_u", 1);
   setLabel(kUnpackedFilter, "-t bin_t", 1);
@@ -207,13 +221,16 @@ InstallOutcome goInstall(int items) {
   if (prepareInstallDir(state.installDir) != 1) {
     logMsg(Msg::CannotPrepareInstallDir, state.installDir);
     logMsg(Msg::QuitInstallation);
-    endRun(0);
+    stopRun(format(text(Msg::StopInstallDir), state.installDir));
   }
   loop.packagePpdDir = preparePackagePpdDir(state.packagePpdDir, state.ppdDir);
   if (state.upgradeMode == 1) archiveOldPpds(loop.packagePpdDir);
   checkInstallDir();
-  settleInfoFile();
-  writeUninstallScript(loop.packagePpdDir);
+  // What the run installed is what it changed: a file written again as it
+  // was, or a script that differs only in its date, is not counted.
+  noteWrites({packageFilePath(PackageFile::InfoFile, state.installDir)}, settleInfoFile);
+  noteWrites({packageFilePath(PackageFile::UninstallScript, state.installDir)},
+             [&] { writeUninstallScript(loop.packagePpdDir); }, isScriptDateLine);
   logBlanked(text(Msg::StartScripts));
 
   const std::string start = format(text(Msg::CopyLoopStart), items);
@@ -248,7 +265,7 @@ int archiveOldPpds(const std::string& directory) {
   if (status == 0 && ::rename(temporary.c_str(), kArchive) != 0) status = -1;
   if (status != 0) {
     ::unlink(temporary.c_str());
-    logMsg(Msg::CouldNotSavePpdFiles, directory, status);
+    logFailure(format(text(Msg::CouldNotSavePpdFiles), directory, status));
     return status;
   }
   logMsg(Msg::SavedPpdFiles, directory);

@@ -41,7 +41,7 @@ bool needsQuoting(const std::string& word) { return shellWord(word) != word; }
 std::string scriptHead(const std::string& rm, bool quoteArgument) {
   const std::string arg = quoteArgument ? "\"$1\"" : "$1";
   std::string s;
-  s += "#!/bin/sh\n#\n# De-installation script of Plova 3.0 dated: " + ctimeNow();
+  s += "#!/bin/sh\n#\n" + std::string(kScriptDateLine) + ctimeNow();
   s += "#\n#Delete a file\n#Syntax : delFile $fileName\n#\ndelFile()\n{\n";
   s += "if [ -f " + arg + " ] ; then\n  " + rm + " " + arg + "\nfi\n}\n";
   s += "#\n#Delete a directory\n#Syntax : delDir $dirName\ndelDir()\n{\n";

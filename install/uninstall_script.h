@@ -2,6 +2,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+// The script's third line names the date it was written: the one line that
+// differs between two runs that write the same script.
+inline constexpr std::string_view kScriptDateLine = "# De-installation script of Plova 3.0 dated: ";
+inline bool isScriptDateLine(std::string_view line) { return line.starts_with(kScriptDateLine); }
 
 // Writes the script (mode 0755, owner userId/groupId): it asks, default no,
 // and on yes removes the package's files and trees below installDir, the

@@ -5,8 +5,10 @@
 
 #include "discovery/command_lookup.h"
 #include "discovery/shell.h"
+#include "driver/foundation/account.h"
 #include "driver/foundation/file_system.h"
 #include "driver/foundation/log.h"
+#include "driver/foundation/progress.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ std::optional<std::string> existingCommand(const char* name) {
 }  // namespace
 
 int restartCups() {
+  const Progress shown(text(Msg::ProgressRestart));
   int status = -1;
   if (const auto systemctl = existingCommand("systemctl")) {
     const std::string command = format("%s restart cups.service", shellWord(*systemctl));
@@ -38,6 +41,10 @@ int restartCups() {
   else
     logMsg(Msg::CannotRestart);
   if (command) status = runShell(*command);
-  logMsg(Msg::RestartResult, status);
+  const std::string result = format(text(Msg::RestartResult), status);
+  if (status == 0)
+    logLine(result);
+  else
+    logFailure(result);
   return status;
 }

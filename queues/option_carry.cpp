@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/foundation/account.h"
 #include "driver/foundation/log.h"
 #include "driver/foundation/state.h"
 #include "driver/foundation/text.h"
@@ -91,6 +92,7 @@ bool dropUnofferedDefaults(const std::string& newPpd, OptList* list) {
     if (option != options->end() &&
         std::find(option->choices.begin(), option->choices.end(), entry->choice) == option->choices.end()) {
       logMsg(Msg::DefaultNotOffered, entry->keyword, option->defaultChoice, entry->choice);
+      noteDroppedDefault(entry->keyword, entry->choice);
       removeOptList(entry);
     }
     entry = following;

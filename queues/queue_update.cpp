@@ -12,8 +12,10 @@
 #include "discovery/replacement.h"
 #include "discovery/shell.h"
 #include "discovery/tmpfile.h"
+#include "driver/foundation/account.h"
 #include "driver/foundation/file_system.h"
 #include "driver/foundation/log.h"
+#include "driver/foundation/progress.h"
 #include "driver/foundation/questions.h"
 #include "driver/foundation/state.h"
 #include "driver/foundation/text_file.h"
@@ -112,9 +114,10 @@ CopyOutcome replaceQueuePpd(const std::string& ppdPath, const std::string& outNa
 
 // A queue whose PPD the library cannot open keeps everything it has: without
 // its defaults a new PPD would silently drop them.
-void leaveQueueAlone(const PList& printer) {
+void leaveQueueAlone(const PList& printer, const OptList* defaults) {
   logMsg(Msg::UnableToOpenPpd, printer.ppdPath);
   logMsg(Msg::QueuePpdLeftAlone, printer.queueName);
+  noteQueue(printer, QueueOutcome::Unreadable, std::nullopt, defaults);
 }
 
 // One queue: its backup, its new PPD, its configuration file and, last, its
@@ -122,17 +125,22 @@ void leaveQueueAlone(const PList& printer) {
 // in the queue, so it is the last change made to it: until then a run cut
 // short anywhere finds the queue again and the next run completes it. Hence
 // the configuration file is brought up before the PPD is replaced; its log
-// line keeps its place after the copy.
+// line keeps its place after the copy. The account notes how the queue
+// ended, its backup unless that failed, and the defaults it was given.
 void updateQueue(const std::string& searchDir, OptList* optionList, int optionCount, const PList& printer) {
   std::string outName;
-  const bool made = savePpdBackup(searchDir, printer.ppdPath, printer.queueName) &&
-                    makeNewPpd(searchDir, optionList, optionCount, printer, outName);
+  const bool backedUp = savePpdBackup(searchDir, printer.ppdPath, printer.queueName);
+  const bool made = backedUp && makeNewPpd(searchDir, optionList, optionCount, printer, outName);
   const ConfigRaise config = raiseConfigVersion(printer.queueName);
+  QueueOutcome outcome = backedUp ? QueueOutcome::NoNewPpd : QueueOutcome::BackupFailed;
   if (made) {
-    copyNewPpd(printer.ppdPath, outName, backupPath(searchDir, printer.ppdPath));
+    const bool replaced = copyNewPpd(printer.ppdPath, outName, backupPath(searchDir, printer.ppdPath));
+    outcome = replaced ? QueueOutcome::Moved : QueueOutcome::ReplacementFailed;
     removeNewPpd(outName);
   }
   logConfigRaise(printer.queueName, config);
+  noteQueue(printer, outcome, backedUp ? std::optional(backupPath(searchDir, printer.ppdPath)) : std::nullopt,
+            optionList);
 }
 
 }  // namespace
@@ -162,6 +170,7 @@ int makeNewPpd(const std::string& searchDir, OptList* optionList, int optionCoun
     return 0;
   }
   logMsg(Msg::NewPpdFound, newPpd);
+  noteNewPpd(newPpd);
 
   const std::string dir = makePrivateTmpDir();
   const bool compressed = newPpd.find(".gz") != std::string::npos;
@@ -237,11 +246,12 @@ UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, i
       if (answer == kAnswerNo) continue;
       if (answer == kAnswerAll) ask = 0;
     }
+    const Progress shown(format(text(Msg::ProgressQueue), i + 1, count, printer->queueName));
     int optionCount = 0;
     logMsg(Msg::PrinterSeparator);
     logMsg(Msg::PrinterWithPpd, printer->queueName, printer->ppdPath);
     if (getPpdDefaults(printer->ppdPath, optionList, optionCount) < 0)
-      leaveQueueAlone(*printer);
+      leaveQueueAlone(*printer, optionList);
     else
       updateQueue(searchDir, optionList, optionCount, *printer);
     freeOptList(optionList);

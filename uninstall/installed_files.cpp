@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "driver/foundation/account.h"
 #include "driver/foundation/file_system.h"
 #include "driver/foundation/log.h"
 #include "driver/foundation/state.h"
@@ -18,8 +19,14 @@ bool fileExists(PackageFile file, const std::string& path) {
   return file == PackageFile::FilterLink ? entryExists(path) : exists(path);
 }
 
-void report(Msg line, const std::string& path, bool ok) {
-  logLine(format(text(line), path) + text(ok ? Msg::DeleteOk : Msg::DeleteNotPossible));
+// One line a path. A path that was there and stays is a failure of the run;
+// one that was not there is only reported.
+void report(Msg line, const std::string& path, bool present, bool ok) {
+  const std::string reported = format(text(line), path) + text(ok ? Msg::DeleteOk : Msg::DeleteNotPossible);
+  if (present && !ok)
+    logFailure(reported);
+  else
+    logLine(reported);
 }
 
 }  // namespace
@@ -31,14 +38,16 @@ void deleteInstalledFiles(int doDelete) {
   }
   for (PackageFile file : kDeinstalledFiles) {
     const std::string path = packageFilePath(file, state.installDir);
-    bool ok = fileExists(file, path);
-    if (ok && doDelete) ok = ::unlink(path.c_str()) == 0;
-    report(Msg::DeletingFile, path, ok);
+    const bool present = fileExists(file, path);
+    const bool removed = present && doDelete && ::unlink(path.c_str()) == 0;
+    report(Msg::DeletingFile, path, present, present && (!doDelete || removed));
+    if (removed) noteFileRemoved(path);
   }
   for (const char* directory : kDeinstalledDirectories) {
     const std::string path = format("%s/%s", state.installDir, directory);
-    bool ok = exists(path);
-    if (ok && doDelete) ok = removeTree(path) == 0;
-    report(Msg::DeletingDirectory, path, ok);
+    const bool present = exists(path);
+    const bool removed = present && doDelete && removeTree(path) == 0;
+    report(Msg::DeletingDirectory, path, present, present && (!doDelete || removed));
+    if (removed) noteFileRemoved(path);
   }
 }

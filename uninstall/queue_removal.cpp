@@ -6,8 +6,10 @@
 #include <optional>
 
 #include "discovery/shell.h"
+#include "driver/foundation/account.h"
 #include "driver/foundation/file_system.h"
 #include "driver/foundation/log.h"
+#include "driver/foundation/progress.h"
 #include "driver/foundation/state.h"
 #include "queues/printer_list.h"
 #include "uninstall/deinstall.h"
@@ -27,13 +29,14 @@ std::optional<std::string> modelFile(const std::string& name) {
   return std::nullopt;
 }
 
-void removeFromScheduler(const std::string& name) {
+// Whether the scheduler took the queue away, at the first try or the second.
+bool removeFromScheduler(const std::string& name) {
   const std::string remove = format("%s -x%s 2>/dev/null", shellWord(state.cmdLpadmin), shellWord(name));
-  if (runLogged(remove) == 0) return;
+  if (runLogged(remove) == 0) return true;
   const std::string lpstat = state.cmdLpstat.empty() ? "lpstat" : shellWord(state.cmdLpstat);
   runLogged(format("%s -p%s -l > /dev/null", lpstat, shellWord(name)));
   ::sleep(1);
-  runLogged(remove);
+  return runLogged(remove) == 0;
 }
 
 // /dev/<name> goes only when it is something a queue could have left there:
@@ -57,7 +60,10 @@ void retireModelFile(const std::string& name) {
 int deleteQueue(const QueueName& name) {
   const int type = state.schedulerType;
   if (type != kSchedulerNone && type != kSchedulerLp && type != kSchedulerCups) return 0;
-  removeFromScheduler(name);
+  if (removeFromScheduler(name))
+    noteQueueDeleted(name);
+  else
+    noteFailure(format(text(Msg::QueueNotDeleted), name.str()));
   removeDeviceFile(name);
   retireModelFile(name);
   return 1;
@@ -78,6 +84,7 @@ void deleteQueues() {
   for (PList* entry = state.printerList.next; entry && entry != &state.printerList; entry = entry->next) {
     const QueueName& name = entry->queueName;
     if (name.empty() || name == "Default") continue;
+    const Progress shown(format(text(Msg::ProgressDeleting), name.str()));
     deleteQueue(name);
     deleteQueueFiles(name);
     logMsg(Msg::DeletingPrinter, name);

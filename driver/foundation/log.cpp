@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "discovery/shell.h"
 #include "driver/foundation/state.h"
@@ -36,14 +37,21 @@ int logLine(std::string_view text) {
   return 1;
 }
 
-void closeLogFile() {
+namespace {
+void (*endOfRun)() = nullptr;
+}  // namespace
+
+void closeLogFile(Msg closing) {
   if (state.logFile == nullptr) return;
-  std::fputs(format(text(Msg::EndLine), ctimeNow()).c_str(), state.logFile);
+  std::fputs(format(text(closing), ctimeNow()).c_str(), state.logFile);
   std::fclose(state.logFile);
   state.logFile = nullptr;
 }
 
+void atEndOfRun(void (*finish)()) { endOfRun = finish; }
+
 void endRun(int status) {
+  if (endOfRun) std::exchange(endOfRun, nullptr)();
   if (state.logOpened) closeLogFile();
   std::exit(status);
 }

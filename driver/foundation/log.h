@@ -23,10 +23,16 @@ int logMsg(Msg m, const Args&... args) {
   return logLine(format(text(m), args...));
 }
 
-// Writes the closing time line and closes the log.
-void closeLogFile();
+// Writes the closing time line (the closing message with the time) and
+// closes the log.
+void closeLogFile(Msg closing = Msg::EndLine);
 
-// Closes the log when it was opened and ends the process with `status`.
+// What the program does at every end of its run, just before the log is
+// closed (the driver's account of the run: its record and summary).
+void atEndOfRun(void (*finish)());
+
+// Runs the end-of-run step, closes the log when it was opened and ends the
+// process with `status`.
 [[noreturn]] void endRun(int status = 0);
 
 // The current local time as ctime gives it: 24 characters and a newline.

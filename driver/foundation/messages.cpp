@@ -8,6 +8,8 @@ const char* const messageTable[] = {
 #include "ppd/messages.def"
 #include "queues/messages.def"
 #include "uninstall/messages.def"
+#include "record/messages.def"
+#include "rollback/messages.def"
 #undef MSG
 };
 

@@ -12,6 +12,8 @@ enum class Msg {
 #include "ppd/messages.def"
 #include "queues/messages.def"
 #include "uninstall/messages.def"
+#include "record/messages.def"
+#include "rollback/messages.def"
 #undef MSG
   Count
 };

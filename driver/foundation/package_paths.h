@@ -23,6 +23,14 @@ inline constexpr const char* kRunLockPath = "/run/lock/Plova4.0_setup.lock";
 // The print filter's link, through which the print system finds it.
 inline constexpr const char* kFilterLink = "/usr/bin/woxgsfilter";
 
+// What the runs leave in /var/log beside the log: the run record (the
+// previous run's kept with ".1" appended), the queue moves of the last
+// installation that moved queues, which a rollback undoes, and the
+// rollback's own log.
+inline constexpr const char* kRunRecordPath = "/var/log/Plova4.0_UpdateRecord.json";
+inline constexpr const char* kQueueMovesPath = "/var/log/Plova4.0_QueueMoves.json";
+inline constexpr const char* kRollbackLogPath = "/var/log/Plova4.0_RollbackLog";
+
 inline constexpr const char* kInfoFileName = "plovaInfo4.0";
 inline constexpr const char* kOldInfoFileName = "plovaInfo2.0";
 

@@ -1,5 +1,13 @@
 #include "driver/foundation/text_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "driver/foundation/file_system.h"
+
 bool readPart(std::FILE* file, std::string& part, int maxChars) {
   part.clear();
   for (int c; static_cast<int>(part.size()) < maxChars && (c = std::fgetc(file)) != EOF;) {
@@ -13,12 +21,22 @@ bool writeText(std::FILE* file, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
+std::optional<std::string> readToEnd(int fd) {
+  std::string text;
+  char block[8192];
+  for (ssize_t n; (n = ::read(fd, block, sizeof block)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    text.append(block, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
 std::optional<std::string> readWholeFile(const std::string& path) {
-  File file = openFile(path, "rb");
-  if (!file) return std::nullopt;
-  std::string all;
-  char block[65536];
-  for (std::size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;) all.append(block, n);
-  if (std::ferror(file.get())) return std::nullopt;
-  return all;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return readToEnd(fd.get());
 }

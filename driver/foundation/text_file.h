@@ -29,5 +29,10 @@ bool readPart(std::FILE* file, std::string& part, int maxChars = kLinePartMax);
 // Writes text to file; returns false when the write failed.
 bool writeText(std::FILE* file, const std::string& text);
 
-// The whole content of the file at path, or none when it cannot be read.
+// The whole content of the regular file at path; none when it cannot be
+// read, or is no regular file: a link is not followed, and a FIFO or device
+// planted at the name is never read.
 std::optional<std::string> readWholeFile(const std::string& path);
+
+// What is left to read from an open file descriptor; none on a read error.
+std::optional<std::string> readToEnd(int fd);

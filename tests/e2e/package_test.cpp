@@ -59,7 +59,7 @@ std::set<std::string> namesIn(const fs::path& dir, const std::string& prefix) {
 // PPD files that the build generates.
 std::set<std::string> expectedEntries() {
   std::set<std::string> expected = {
-      "README", "bin/", "bin/setup", "bin/woxnc", "bin/woxgsfilter", "etc/", "etc/PLOVAINST.CONF",
+      "README", "bin/", "bin/setup", "bin/rollback", "bin/woxnc", "bin/woxgsfilter", "etc/", "etc/PLOVAINST.CONF",
       "etc/plova.pp", "man/", "man/man8/", "man/man8/setup.8", "ppd/",
   };
   for (const auto& part : {namesIn(kPackageSource / "bin", "bin/"),
@@ -136,7 +136,7 @@ TEST(Package, TarballHoldsThePackageOwnedByRootAndWritableByRootAlone) {
   fs::remove_all(unpacked);
   fs::create_directories(unpacked);
   ASSERT_EQ(std::system(("tar xzf '" + kTarball.string() + "' -C '" + unpacked.string() + "'").c_str()), 0);
-  for (const char* program : {"bin/setup", "bin/woxnc"}) {
+  for (const char* program : {"bin/setup", "bin/rollback", "bin/woxnc"}) {
     const std::string sections = commandOutput("readelf -S --wide '" + (unpacked / program).string() + "'");
     EXPECT_THAT(sections, HasSubstr(".text")) << program;
     EXPECT_THAT(sections, Not(HasSubstr(".symtab"))) << program;
@@ -189,6 +189,12 @@ done
 readlink /usr/bin/woxgsfilter >"$OUT/filter"
 echo "$(ls /opt/kwo/ppd | wc -l) $(ls /usr/share/ppd/kwo | wc -l)" >"$OUT/ppd-counts"
 
+# The stripped rollback of the tarball puts the queues back.
+/opt/kwo/bin/rollback >"$OUT/rollback.out" 2>"$OUT/rollback.err"
+for q in Q_OFFICE Q_DRAFT; do
+  echo "$q $(grep -h '^\*% Plova version:' /etc/cups/ppd/$q.ppd)" >>"$OUT/rolled-back"
+done
+
 echo yes | WOXLPMODE=CUPS /opt/kwo/bin/setup -d >/dev/null 2>"$OUT/deinstall.err"
 find /opt/kwo /usr/bin/woxgsfilter 2>/dev/null | sort >"$OUT/left"
 )SH",
@@ -215,7 +221,11 @@ find /opt/kwo /usr/bin/woxgsfilter 2>/dev/null | sort >"$OUT/left"
   EXPECT_THAT(run.file("Q_OFFICE.options"), HasSubstr("Duplex/Two-Sided Printing: None *DuplexNoTumble DuplexTumble\n"));
   EXPECT_THAT(run.file("Q_OFFICE.options"), HasSubstr("InputSlot/Paper Source: Auto Tray1 *Tray2 Manual\n"));
   EXPECT_THAT(run.file("Q_DRAFT.options"), HasSubstr("Resolution/Resolution: *300dpi 600dpi 1200dpi\n"));
-  EXPECT_EQ(run.file("restarts"), "systemctl restart cups.service\nsystemctl restart cups.service\n");
+  EXPECT_THAT(run.file("rollback.out"), HasSubstr("  Queues restored: Q_"));
+  EXPECT_EQ(run.file("rollback.err"), "");
+  EXPECT_EQ(run.file("rolled-back"), "Q_OFFICE *% Plova version: 1\nQ_DRAFT *% Plova version: 1\n");
+  EXPECT_EQ(run.file("restarts"),
+            "systemctl restart cups.service\nsystemctl restart cups.service\nsystemctl restart cups.service\n");
 
   // Removal leaves the manual pages and the README, which it does not know.
   EXPECT_EQ(run.file("deinstall.err"), "Plova 4.0-0 has been un-installed from the system.\n\n");

@@ -13,7 +13,8 @@
 # PPD's copy, copy over the queue's PPD), each run through the shell as
 # setup runs it, and one read of each package PPD file.
 # Writes one line a run to $OUT/runs: setup's seconds, the floor's seconds,
-# setup's peak memory (KiB), the queues whose PPD setup replaced.
+# setup's peak memory (KiB), the queues whose PPD setup replaced, and the CPU
+# seconds (user and system, the commands' included) of setup and of the floor.
 set -euo pipefail
 Q=$1 P=$2 RUNS=$3
 PRISTINE=/run/bench/pristine   # on the root's tmpfs, not in its upper directory
@@ -73,14 +74,15 @@ reset_root() {
   cp -a "$PRISTINE/kwo" /opt/kwo
 }
 
-# setup's seconds and peak memory into SETUP_S and SETUP_KIB.
+# setup's seconds, peak memory and CPU seconds into SETUP_S, SETUP_KIB and
+# SETUP_CPU.
 time_setup() {
   local t0 t1
   t0=$EPOCHREALTIME
-  (cd /opt/kwo/bin && WOXLPMODE=CUPS /usr/bin/time -f %M -o "$WORK/rss" ./setup) >"$WORK/setup.out" 2>&1
+  (cd /opt/kwo/bin && WOXLPMODE=CUPS /usr/bin/time -f '%M %U %S' -o "$WORK/usage" ./setup) >"$WORK/setup.out" 2>&1
   t1=$EPOCHREALTIME
   SETUP_S=$(echo "$t0 $t1" | awk '{ printf "%.3f", $2 - $1 }')
-  SETUP_KIB=$(tail -n 1 "$WORK/rss")
+  read -r SETUP_KIB SETUP_CPU < <(tail -n 1 "$WORK/usage" | awk '{ printf "%d %.2f\n", $1, $2 + $3 }')
 }
 
 learn_dirs() {
@@ -115,15 +117,16 @@ prepare_floor() {
   done >"$WORK/floor.cmds"
 }
 
-# The floor's seconds into FLOOR_S. xargs runs each line as system() does,
-# with sh -c.
+# The floor's seconds and CPU seconds into FLOOR_S and FLOOR_CPU. xargs
+# runs each line as system() does, with sh -c.
 time_floor() {
   local t0 t1
   t0=$EPOCHREALTIME
-  xargs -d '\n' -n 1 sh -c <"$WORK/floor.cmds"
-  gzip -dc "$PKG_PPD_DIR"/*.ppd.gz >/dev/null
+  /usr/bin/time -f '%U %S' -o "$WORK/usage" \
+    sh -c 'xargs -d "\n" -n 1 sh -c <"$1" && gzip -dc "$2"/*.ppd.gz >/dev/null' floor "$WORK/floor.cmds" "$PKG_PPD_DIR"
   t1=$EPOCHREALTIME
   FLOOR_S=$(echo "$t0 $t1" | awk '{ printf "%.3f", $2 - $1 }')
+  FLOOR_CPU=$(tail -n 1 "$WORK/usage" | awk '{ printf "%.2f", $1 + $2 }')
 }
 
 mkdir -p "$WORK"
@@ -137,7 +140,7 @@ for ((run = 1; run <= RUNS; run++)); do
   updated=$(grep -c '^Copying .*: result=0$' "$LOG" || true)
   prepare_floor
   time_floor
-  echo "$SETUP_S $FLOOR_S $SETUP_KIB $updated" >>"$OUT/runs"
+  echo "$SETUP_S $FLOOR_S $SETUP_KIB $updated $SETUP_CPU $FLOOR_CPU" >>"$OUT/runs"
 done
 cp "$LOG" "$OUT/setup.log"
 cp "$WORK/setup.out" "$OUT/setup.out"

@@ -1,19 +1,24 @@
 // Writes the package's PPD files from the model table.
 //
-//   ppdgen MODELS_TSV GENERATION OUT_DIR
+//   ppdgen MODELS_TSV GENERATION OUT_DIR [COUNT]
 //
 // One PPD file per model and page description language the model offers
 // (PostScript for every model, PCL and PXL for some), named after the model
-// (blanks become '_') with the language: Velor_Lumen_1090i-PS.ppd. The
+// (blanks become '_') with the language: Velor_Lumen_1090i-PS.ppd. With
+// COUNT, exactly the first COUNT files of this order are written: the
+// package's own, then the languages the models do not offer, so that sites
+// larger than the package can be made up (at most 3 files a model). The
 // version marker line carries GENERATION: the package's own files are
 // generation 2; generation 1 stands for the maker's older files that queues
 // in the field still use. The two generations differ where the carry-over
 // of a queue's defaults must show: the older one offers an input slot
 // ("Envelope") the newer one does not, and the defaults differ from what the
 // tests choose.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +42,30 @@ std::vector<std::string> languagesOf(const Model& m) {
   if (m.id % 3 == 0) languages.push_back("PCL");
   if (m.id % 5 == 0) languages.push_back("PXL");
   return languages;
+}
+
+constexpr const char* kAllLanguages[] = {"PS", "PCL", "PXL"};
+
+struct PpdFile {
+  const Model* model;
+  std::string language;
+};
+
+// The package's files; with a count, exactly that many: the other languages
+// of the models make up for the files the package does not have.
+std::vector<PpdFile> filesToWrite(const std::vector<Model>& models, std::optional<std::size_t> count) {
+  std::vector<PpdFile> files;
+  for (const Model& m : models)
+    for (const std::string& language : languagesOf(m)) files.push_back({&m, language});
+  if (!count) return files;
+  for (const Model& m : models) {
+    const auto offered = languagesOf(m);
+    for (const char* language : kAllLanguages)
+      if (files.size() < *count && std::find(offered.begin(), offered.end(), language) == offered.end())
+        files.push_back({&m, language});
+  }
+  if (files.size() > *count) files.resize(*count);
+  return files;
 }
 
 std::string fileStem(const Model& m, const std::string& language) {
@@ -144,8 +173,8 @@ std::string ppdText(const Model& m, const std::string& language, int generation,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: ppdgen MODELS_TSV GENERATION OUT_DIR\n";
+  if (argc != 4 && argc != 5) {
+    std::cerr << "usage: ppdgen MODELS_TSV GENERATION OUT_DIR [COUNT]\n";
     return 2;
   }
   const auto models = readModels(argv[1]);
@@ -155,16 +184,20 @@ int main(int argc, char** argv) {
     std::cerr << "ppdgen: no models in " << argv[1] << "\n";
     return 1;
   }
+  const auto count = argc == 5 ? std::optional<std::size_t>(std::stoul(argv[4])) : std::nullopt;
+  const auto files = filesToWrite(models, count);
+  if (count && files.size() < *count) {
+    std::cerr << "ppdgen: the model table gives only " << files.size() << " files\n";
+    return 1;
+  }
   int serial = 0;
-  for (const Model& m : models) {
-    for (const std::string& language : languagesOf(m)) {
-      const std::string path = outDir + "/" + fileStem(m, language) + ".ppd";
-      std::ofstream out(path, std::ios::binary);
-      out << ppdText(m, language, generation, ++serial);
-      if (!out) {
-        std::cerr << "ppdgen: cannot write " << path << "\n";
-        return 1;
-      }
+  for (const PpdFile& f : files) {
+    const std::string path = outDir + "/" + fileStem(*f.model, f.language) + ".ppd";
+    std::ofstream out(path, std::ios::binary);
+    out << ppdText(*f.model, f.language, generation, ++serial);
+    if (!out) {
+      std::cerr << "ppdgen: cannot write " << path << "\n";
+      return 1;
     }
   }
   return 0;

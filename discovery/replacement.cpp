@@ -55,6 +55,12 @@ std::optional<FileAttributes> attributesOf(const std::string& path) {
   return FileAttributes{info.st_uid, info.st_gid, static_cast<mode_t>(info.st_mode & 07777), labelOf(path)};
 }
 
+FileAttributes newFileAttributes() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return FileAttributes{::geteuid(), ::getegid(), static_cast<mode_t>(0666 & ~mask), std::nullopt};
+}
+
 Replacement::Replacement(std::string target) : target_(std::move(target)) {
   fresh_ = directoryOf(target_) + "/." + nameOf(target_) + ".";
   fd_ = createFresh(fresh_);
@@ -95,6 +101,8 @@ bool Replacement::commit(const FileAttributes& attributes) {
   flushDirectory(directoryOf(target_));
   return true;
 }
+
+Fd Replacement::takeFd() { return committed_ ? std::move(fd_) : Fd(); }
 
 bool replaceFile(const std::string& path, std::string_view text, const FileAttributes& attributes) {
   Replacement replacement(path);

@@ -31,6 +31,10 @@ struct FileAttributes {
 // none when path is not one.
 std::optional<FileAttributes> attributesOf(const std::string& path);
 
+// What a file this process creates now is given: its owner and group, and
+// mode 0666 narrowed by the umask.
+FileAttributes newFileAttributes();
+
 class Replacement {
  public:
   // Makes the fresh file "<dir>/.<name>.XXXXXX" beside target (mode 0600).
@@ -54,6 +58,10 @@ class Replacement {
   // any step fails, or when the fresh name no longer holds the file made
   // here.
   bool commit(const FileAttributes& attributes);
+
+  // After a commit, the replaced file's open descriptor, for a writer that
+  // goes on appending to it (the log); an empty one before.
+  Fd takeFd();
 
  private:
   std::string target_;

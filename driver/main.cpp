@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,7 @@
 #include "install/fs_helpers.h"
 #include "install/info_file.h"
 #include "install/manifest.h"
+#include "install/manifest_paths.h"
 #include "ppd/model_links.h"
 #include "queues/cups_restart.h"
 #include "queues/queue_scan.h"
@@ -169,7 +171,39 @@ void readRecordedPrinters() {
   logMsg(Msg::PrintersFound, state.infoPrinterCount);
 }
 
+// / and the system's directories hold what is not the package's: setup
+// neither installs into them nor removes from them.
+void refuseSystemDirectory() {
+  if (!isSystemDirectory(state.installDir)) return;
+  const std::string refusal = format(text(Msg::SystemDirectoryRefused), state.installDir);
+  std::fprintf(stderr, "%s\n", refusal.c_str());
+  logLine(refusal);
+  endRun();
+}
+
+// The installation that is removed must be the one that was found: an
+// information file named by PLOVAINFO that records another directory ends
+// the run before anything is removed.
+void refuseAnotherInstallation() {
+  const auto named = infoFileFromEnvironment();
+  if (!named || sameDirectory(state.previousDir, state.installDir)) return;
+  const std::string refusal =
+      format(text(Msg::OtherInstallationRefused), *named, state.previousDir, state.installDir);
+  std::fprintf(stderr, "%s\n", refusal.c_str());
+  logLine(refusal);
+  endRun();
+}
+
+// The files the manifest installed, from the manifest setup runs beside,
+// read without a report of its own.
+ManifestPaths installedByManifest() {
+  const int items = getInfoData(ManifestReport::Quiet);
+  return manifestPaths(std::span<const InstallItem>(itemTable).first(static_cast<std::size_t>(items)),
+                       state.installDir, state.sourceDir);
+}
+
 [[noreturn]] void deinstallBranch() {
+  refuseSystemDirectory();
   if (!findInstallation(state.previousDir, state.infoVersion)) {
     std::fputs(text(Msg::NoInstallation), stderr);
     logMsg(Msg::NoInstallation);
@@ -177,10 +211,11 @@ void readRecordedPrinters() {
     logMsg(Msg::Sorry);
     endRun();
   }
+  refuseAnotherInstallation();
   if (askYesNo(text(Msg::AskDelete)) != kAnswerYes) abandonByUser();
   readRecordedPrinters();
   deleteQueues();
-  deleteInstalledFiles(1);
+  deleteInstalledFiles(1, installedByManifest());
   tellUser(Msg::Uninstalled);
   endRun();
 }
@@ -235,6 +270,7 @@ void updateQueues() {
 [[noreturn]] void installBranch() {
   takeExistingInstallation();
   if (!state.installDir.empty() && state.installDir.back() == '/') state.installDir.pop_back();
+  refuseSystemDirectory();
   const int items = readManifest();
   if (state.abandonSetup) {
     logMsg(Msg::InsufficientData);

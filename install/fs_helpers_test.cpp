@@ -51,8 +51,8 @@ TEST_F(FsHelpers, MakePathMakesEveryMissingDirectory) {
   ASSERT_EQ(::mkdir(path("a").c_str(), 0700), 0);
   makePath(path("a/b/c/"));
   EXPECT_EQ(modeOf(path("a")), 0700u);  // existing ones keep their modes
-  EXPECT_EQ(modeOf(path("a/b")), 0777u);
-  EXPECT_EQ(modeOf(path("a/b/c")), 0777u);
+  EXPECT_EQ(modeOf(path("a/b")), 0755u);  // made ones: no one but root may change them
+  EXPECT_EQ(modeOf(path("a/b/c")), 0755u);
   const std::string log = logged();
   EXPECT_TRUE(Contains(log, "Created directory: '" + path("a/b") + "'.\n"));
   EXPECT_TRUE(Contains(log, "Created directory: '" + path("a/b/c") + "'.\n"));

@@ -1,15 +1,14 @@
 #include "queues/queue_config.h"
 
+#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "discovery/tmpfile.h"
+#include "discovery/replacement.h"
 #include "driver/foundation/log.h"
 #include "driver/foundation/package_paths.h"
 #include "driver/foundation/state.h"
 #include "driver/foundation/text_file.h"
-#include "install/fs_helpers.h"
 
 namespace {
 
@@ -27,13 +26,27 @@ std::string hostAndQueue(const std::string& rest, const char* stops) {
                 queue.substr(0, kConnectionValueMax));
 }
 
-std::string readAll(const std::string& path) {
-  File file = openFile(path, "rb");
-  std::string all;
-  if (!file) return all;
-  char block[4096];
-  for (std::size_t n; (n = std::fread(block, 1, sizeof block, file.get())) > 0;) all.append(block, n);
-  return all;
+// Root's owner and group for a configuration file written anew; this
+// process's own when the system has no user root.
+FileAttributes rootsConfigAttributes() {
+  FileAttributes attributes = newFileAttributes();
+  if (const passwd* root = ::getpwnam("root")) {
+    attributes.owner = root->pw_uid;
+    attributes.group = root->pw_gid;
+  }
+  attributes.mode = 0755;
+  return attributes;
+}
+
+// Opens the configuration file for reading only when it is a plain file of
+// its own: a link planted at its name (its directory may belong to anyone
+// from the time the install directory was world-writable) is not followed.
+File openConfigToRead(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  File file(::fdopen(fd, "r"));
+  if (!file) ::close(fd);
+  return file;
 }
 
 }  // namespace
@@ -55,11 +68,6 @@ int saveConfiguration(const QueueName& queueName, int printerType, int connectio
                       deviceUri)
                    .c_str(),
                stderr);
-  File file = openFile(path, "w");
-  if (!file) {
-    logMsg(Msg::CannotCreateConfig, path);
-    return 0;
-  }
   const std::string ppdFile = state.cupsBaseDir == "/"
                                   ? format("PPDFILE      /etc/cups/ppd/%s.ppd\n", queueName)
                                   : format("PPDFILE      %s/etc/cups/ppd/%s.ppd\n", state.cupsBaseDir, queueName);
@@ -69,37 +77,29 @@ int saveConfiguration(const QueueName& queueName, int printerType, int connectio
                               connectionLines(deviceUri) + "USERNAME    root\n" +
                               format("USERDIR      %s\n", state.installDir) + "TMPDIR       /tmp\n" + ppdFile +
                               format("PPDORGFILE   %s/%s\n", state.packagePpdDir, ppdName) + "$$$WOXSTOPPRINT\n";
-  writeText(file.get(), content);
-  file.reset();
-  if (const passwd* root = ::getpwnam("root")) {
-    if (::chown(path.c_str(), root->pw_uid, root->pw_gid) != 0) {
-      // Ownership stays as created; the mode below still applies.
-    }
+  // Written anew and renamed into place, never through what stands there.
+  if (!replaceFile(path, content, rootsConfigAttributes())) {
+    logMsg(Msg::CannotCreateConfig, path);
+    return 0;
   }
-  ::chmod(path.c_str(), 0755);
   logMsg(Msg::SavedConfig, path);
   return 1;
 }
 
 int processPrinterConfig(const QueueName& queueName) {
   const std::string path = queueConfigPath(queueName);
-  File in = openFile(path, "r");
+  // Only a plain file is rewritten, and it keeps its owner, group and mode.
+  const std::optional<FileAttributes> attributes = attributesOf(path);
+  File in = attributes ? openConfigToRead(path) : nullptr;
   if (!in) return 0;
-  const std::string tmp = myTmpName("/tmp", "WOX");
-  File out = openFile(tmp, "w");
-  if (!out) {
-    ::unlink(tmp.c_str());
-    return 0;
-  }
-  for (std::string line; readPart(in.get(), line);)
-    writeText(out.get(), line.find("%%PLOVA_VERSION_1.0") != std::string::npos ? "%%PLOVA_VERSION_3.0\n" : line);
-  const bool written = std::fflush(out.get()) == 0 && !std::ferror(out.get());
+  // The rewritten file is made beside the old one and renamed over it.
+  Replacement out(path);
+  if (!out.ok()) return 0;
+  bool written = true;
+  for (std::string line; written && readPart(in.get(), line);)
+    written = out.write(line.find("%%PLOVA_VERSION_1.0") != std::string::npos ? "%%PLOVA_VERSION_3.0\n" : line);
   in.reset();
-  out.reset();
-  const std::string rewritten = readAll(tmp);
-  if (written) copyFile(tmp, path);
-  const bool copiedBack = written && readAll(path) == rewritten;
-  ::unlink(tmp.c_str());
-  logMsg(copiedBack ? Msg::ConfigUpdated : Msg::ConfigCopyBackFailed, queueName);
+  const bool replaced = written && out.commit(*attributes);
+  logMsg(replaced ? Msg::ConfigUpdated : Msg::ConfigCopyBackFailed, queueName);
   return 1;
 }

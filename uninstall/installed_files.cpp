@@ -24,7 +24,7 @@ void report(Msg line, const std::string& path, bool ok) {
 
 }  // namespace
 
-void deleteInstalledFiles(int doDelete) {
+void deleteInstalledFiles(int doDelete, const ManifestPaths& manifest) {
   if (::chdir(state.installDir.c_str()) != 0) {
     logMsg(Msg::InstallDirNotOk, state.installDir);
     return;
@@ -35,10 +35,22 @@ void deleteInstalledFiles(int doDelete) {
     if (ok && doDelete) ok = ::unlink(path.c_str()) == 0;
     report(Msg::DeletingFile, path, ok);
   }
-  for (const char* directory : kDeinstalledDirectories) {
-    const std::string path = format("%s/%s", state.installDir, directory);
+  for (const std::string& path : manifest.files) {
+    bool ok = exists(path);
+    if (ok && doDelete) ok = ::unlink(path.c_str()) == 0;
+    report(Msg::DeletingFile, path, ok);
+  }
+  for (const char* tree : kDeinstalledTrees) {
+    const std::string path = format("%s/%s", state.installDir, tree);
     bool ok = exists(path);
     if (ok && doDelete) ok = removeTree(path) == 0;
     report(Msg::DeletingDirectory, path, ok);
+  }
+  for (const std::string& path : manifest.directoriesWhenEmpty) {
+    // What is not the package's keeps its directory.
+    const bool there = isDirectory(path);
+    const bool ok = there && (!doDelete || ::rmdir(path.c_str()) == 0);
+    report(Msg::DeletingDirectory, path, ok);
+    if (there && !ok) logMsg(Msg::KeptSharedDirectory, path);
   }
 }

@@ -49,6 +49,9 @@ std::optional<unsigned> tightenDirectory(const std::string& path, unsigned mode)
   Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat info {};
   if (!dir || ::fstat(dir.get(), &info) != 0 || (info.st_mode & 022) == 0) return std::nullopt;
+  // A directory shared on purpose (sticky, as /tmp or /dev/shm) stays so:
+  // the package never made it, and others rely on writing there.
+  if ((info.st_mode & S_ISVTX) != 0) return std::nullopt;
   if (::fchmod(dir.get(), mode) != 0) return std::nullopt;
   return static_cast<unsigned>(info.st_mode & 07777);
 }

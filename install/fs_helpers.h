@@ -34,8 +34,8 @@ int makeDir(const std::string& path, int create, unsigned mode);
 void makePath(const std::string& path);
 
 // Sets a directory (links followed) that its group or others may write to
-// exactly mode. Returns the mode it had when it was changed, none when it
-// needed no change or could not be changed.
+// exactly mode, unless it is shared on purpose (sticky). Returns the mode it
+// had when it was changed, none when it was left as it was.
 std::optional<unsigned> tightenDirectory(const std::string& path, unsigned mode);
 
 // 0 when it made link as a symbolic link to target, -1 otherwise.

@@ -409,13 +409,13 @@ class HostileCase : public ::testing::TestWithParam<Hostile> {};
 TEST_P(HostileCase, Holds) {
   const Hostile& c = GetParam();
   const RootRun run = runInRoot(std::string(kHelpers) + c.scenario);
-  ASSERT_THAT(run.log(), HasSubstr("Starting Plova 4.0-0 installation")) << run.err;
   EXPECT_FALSE(run.touched("/var/tmp/pwned")) << "a program of the other user ran as root";
   expectUnchanged(run, "/etc/passwd");
   expectUnchanged(run, "/etc/shadow");
   std::vector<std::string> expected = kPackagePaths;
   expected.insert(expected.end(), c.mayTouch.begin(), c.mayTouch.end());
   EXPECT_THAT(unexpectedPaths(run, expected), IsEmpty());
+  ASSERT_THAT(run.log(), HasSubstr("Starting Plova 4.0-0 installation")) << run.err;
   c.holds(run);
 }
 

@@ -153,16 +153,32 @@ std::optional<int> versionFromServerLine(std::string_view line) {
   return static_cast<int>(x);
 }
 
+namespace {
+
+// The package's network client runs as root: only when it and its directory
+// are root's and no one else may change them. An install directory that an
+// earlier version left world-writable could otherwise hold a client of
+// anyone's making.
+bool clientUsable(const std::string& client) {
+  if (!exists(client)) return false;
+  const std::string directory = client.substr(0, client.rfind('/'));
+  if (onlyRootCanChange(client) && onlyRootCanChange(directory.empty() ? "/" : directory)) return true;
+  logMsg(Msg::NetworkClientNotRoots, client);
+  return false;
+}
+
+}  // namespace
+
 std::string networkClient() {
   if (!state.sourceDir.empty()) {
     const std::string own = state.sourceDir + "/woxnc";
     if (own.size() > kClientPathMax) {
       if (exists(own)) logMsg(Msg::NetworkClientTooLong, state.sourceDir, static_cast<int>(kClientPathMax));
-    } else if (exists(own)) {
+    } else if (clientUsable(own)) {
       return own;
     }
   }
-  if (exists(kUnpackedNetworkClient)) return kUnpackedNetworkClient;
+  if (clientUsable(kUnpackedNetworkClient)) return kUnpackedNetworkClient;
   return findCommand("nc").value_or("nc");
 }
 

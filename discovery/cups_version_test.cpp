@@ -1,6 +1,8 @@
 #include "discovery/cups_version.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -70,5 +72,22 @@ TEST(NetworkClient, OwnClientBesideSetupUnlessItsPathIsTooLong) {
   const std::string chosen = networkClient();
   EXPECT_NE(chosen, tooLong + "/woxnc");
   EXPECT_NE(chosen.rfind(fits, 0), 0u) << chosen;  // not the cut path either
+  state.sourceDir = saved;
+}
+
+// The client runs as root: one that another user could change, or that
+// stands in a directory another user could change, is passed over.
+TEST(NetworkClient, OnlyOneThatOnlyRootCanChange) {
+  TempDir dir;
+  const std::string saved = state.sourceDir;
+  state.sourceDir = dir.path();
+  writeFile(dir / "woxnc", "");
+  ASSERT_EQ(::chown((dir / "woxnc").c_str(), 65534, 65534), 0);
+  EXPECT_NE(networkClient(), dir / "woxnc");
+  ASSERT_EQ(::chown((dir / "woxnc").c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 01777), 0);
+  EXPECT_NE(networkClient(), dir / "woxnc");
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  EXPECT_EQ(networkClient(), dir / "woxnc");
   state.sourceDir = saved;
 }

@@ -143,6 +143,8 @@ bool Replacement::commit(const FileAttributes& attributes) {
   return true;
 }
 
+Fd Replacement::takeFd() { return committed_ ? std::move(fd_) : Fd(); }
+
 bool replaceFile(const std::string& path, std::string_view text, const FileAttributes& attributes) {
   Replacement replacement(path);
   return replacement.ok() && replacement.write(text) && replacement.commit(attributes);

@@ -35,7 +35,7 @@ std::optional<FileAttributes> attributesOf(const std::string& path);
 
 // What a file this process creates with mode gets: its owner and group, the
 // mode less the umask, and the label the directory gives (none set here).
-FileAttributes attributesOfNew(mode_t mode);
+FileAttributes attributesOfNew(mode_t mode = 0666);
 
 class Replacement {
  public:
@@ -70,6 +70,10 @@ class Replacement {
   // flushing, owning, labelling, renaming); 0 when none did, ESTALE when the
   // fresh name no longer held the file made here.
   int failure() const { return failure_; }
+
+  // After a commit, the replaced file's open descriptor, for a writer that
+  // goes on appending to it (the log); an empty one before.
+  Fd takeFd();
 
  private:
   bool fail(int error);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@
 #include "driver/foundation/progress.h"
 #include "driver/foundation/questions.h"
 #include "driver/foundation/state.h"
+#include "driver/foundation/text.h"
 #include "driver/options.h"
 #include "driver/print_system.h"
 #include "driver/run_lock.h"
@@ -31,6 +33,7 @@
 #include "install/fs_helpers.h"
 #include "install/info_file.h"
 #include "install/manifest.h"
+#include "install/manifest_paths.h"
 #include "ppd/model_links.h"
 #include "queues/cups_restart.h"
 #include "queues/queue_scan.h"
@@ -211,7 +214,40 @@ void readRecordedPrinters() {
   logMsg(Msg::PrintersFound, state.infoPrinterCount);
 }
 
+// A refusal the user must see: on stderr with one more newline, in the log,
+// and as the reason the run stopped.
+[[noreturn]] void refuse(std::string refusal) {
+  std::fprintf(stderr, "%s\n", refusal.c_str());
+  logLine(refusal);
+  trimLineEnd(refusal);
+  stopRun(refusal);
+}
+
+// / and the system's directories hold what is not the package's: setup
+// neither installs into them nor removes from them.
+void refuseSystemDirectory() {
+  if (isSystemDirectory(state.installDir)) refuse(format(text(Msg::SystemDirectoryRefused), state.installDir));
+}
+
+// The installation that is removed must be the one that was found: an
+// information file named by PLOVAINFO that records another directory ends
+// the run before anything is removed.
+void refuseAnotherInstallation() {
+  const auto named = infoFileFromEnvironment();
+  if (!named || sameDirectory(state.previousDir, state.installDir)) return;
+  refuse(format(text(Msg::OtherInstallationRefused), *named, state.previousDir, state.installDir));
+}
+
+// The files the manifest installed, from the manifest setup runs beside,
+// read without a report of its own.
+ManifestPaths installedByManifest() {
+  const int items = getInfoData(ManifestReport::Quiet);
+  return manifestPaths(std::span<const InstallItem>(itemTable).first(static_cast<std::size_t>(items)),
+                       state.installDir, state.sourceDir);
+}
+
 [[noreturn]] void deinstallBranch() {
+  refuseSystemDirectory();
   if (!findInstallation(state.previousDir, state.infoVersion)) {
     std::fputs(text(Msg::NoInstallation), stderr);
     logMsg(Msg::NoInstallation);
@@ -219,10 +255,11 @@ void readRecordedPrinters() {
     logMsg(Msg::Sorry);
     stopRun(text(Msg::StopNoInstallation));
   }
+  refuseAnotherInstallation();
   if (askYesNo(text(Msg::AskDelete)) != kAnswerYes) abandonByUser();
   readRecordedPrinters();
   deleteQueues();
-  deleteInstalledFiles(1);
+  deleteInstalledFiles(1, installedByManifest());
   tellUser(Msg::Uninstalled);
   endRun();
 }
@@ -289,6 +326,7 @@ std::string abandonReason() {
 [[noreturn]] void installBranch() {
   takeExistingInstallation();
   if (!state.installDir.empty() && state.installDir.back() == '/') state.installDir.pop_back();
+  refuseSystemDirectory();
   const int items = readManifest();
   if (state.abandonSetup) {
     logMsg(Msg::InsufficientData);

@@ -62,21 +62,46 @@ std::optional<std::string> ownListingFile(const char* pattern) {
   return exclusiveTmpFile(format(pattern, static_cast<int>(::getpid())));
 }
 
+// Whether the process of a listing line runs for root: its real user id,
+// from /proc/<pid>/status, is 0. The user that ps shows is the effective
+// one, which a user's pending "su root -c <program>" shows as root.
+bool realUserIsRoot(const std::string& pid) {
+  if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) return false;
+  File status = openFile("/proc/" + pid + "/status", "r");
+  if (!status) return false;
+  for (std::string part; readPart(status.get(), part);) {
+    if (part.rfind("Uid:", 0) != 0) continue;
+    const std::size_t real = part.find_first_not_of(" \t", 4);
+    return real != std::string::npos && part.compare(real, 2, "0\t") == 0;
+  }
+  return false;
+}
+
+// The program of a cupsd command line: its first word.
+std::string programOf(std::string command) {
+  while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) command.pop_back();
+  return command.substr(0, command.find(' '));
+}
+
 // Fills cupsBinDir and cupsBaseDir from the part of a listing line that
 // shows cupsd at `match`. Any user can start a process whose command line
 // names a cupsd below a directory of their own, and the commands found below
-// cupsBinDir are run as root: the prefix is taken only from a process that
-// runs as root. A part that continues a longer line without a blank before
-// the match holds only the tail of the path: that cut path is not taken.
-void findCupsInstallation(const std::string& part, std::size_t match, bool runsAsRoot, bool startsLine,
+// cupsBinDir are run as root: the prefix is taken only from a process whose
+// real user is root, running a program that only root can change, all along
+// its path. A part that continues a longer line without a blank before the
+// match holds only the tail of the path: that cut path is not taken.
+void findCupsInstallation(const std::string& part, std::size_t match, const std::string& pid, bool startsLine,
                           SchedulerProbe& found) {
   const std::size_t blank = part.rfind(' ', match);
   const std::string command = part.substr(blank == std::string::npos ? 0 : blank + 1);
   if (auto prefix = cupsPrefixFromDaemon(command)) {
-    if (!runsAsRoot)
-      trace(format("Not taking the CUPS prefix '%s' from a process that does not run as root.\n", *prefix));
-    else if (blank == std::string::npos && !startsLine)
+    if (blank == std::string::npos && !startsLine)
       trace(format("Not taking the CUPS prefix '%s' from a cut line.\n", *prefix));
+    else if (!realUserIsRoot(pid))
+      trace(format("Not taking the CUPS prefix '%s' from a process that does not run as root.\n", *prefix));
+    else if (!onlyRootCanChangeAlong(programOf(command)))
+      trace(format("Not taking the CUPS prefix '%s': others than root can change %s or a directory above it.\n",
+                   *prefix, programOf(command)));
     else
       found.cupsBinDir = *prefix;
   }
@@ -88,6 +113,15 @@ void findCupsInstallation(const std::string& part, std::size_t match, bool runsA
 }
 
 enum class ProbeResult { NoMatch, Lp, Lpd, Cups, Unreadable };
+
+// The second blank-separated column of a "ps -ef" line: the process id.
+std::string secondColumn(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  const std::size_t gap = line.find_first_of(" \t", first);
+  const std::size_t start = line.find_first_not_of(" \t", gap);
+  if (start == std::string::npos) return "";
+  return line.substr(start, line.find_first_of(" \t\n", start) - start);
+}
 
 // One "ps -ef | grep <name>" probe. Lines are handled in parts of at most
 // 255 characters; a part that shows grep (the search itself) is skipped.
@@ -102,13 +136,13 @@ ProbeResult probeDaemon(const char* name, int index, const std::string& listing,
     return ProbeResult::Unreadable;
   }
   const std::string_view wanted = name;
-  // The owner (first column) of the line the current part belongs to; a
-  // line longer than one part keeps the owner of its first part.
-  std::string owner;
+  // The process id (second column) of the line the current part belongs
+  // to; a line longer than one part keeps the id of its first part.
+  std::string pid;
   bool lineStart = true;
   for (std::string part; readPart(file.get(), part);) {
     const bool startsLine = lineStart;
-    if (startsLine) owner = part.substr(0, part.find_first_of(" \t\n"));
+    if (startsLine) pid = secondColumn(part);
     lineStart = part.back() == '\n';
     trace(format("STRING=(%s) i=%d\n", part, index));
     if (part.find("grep") != std::string::npos) continue;
@@ -116,7 +150,7 @@ ProbeResult probeDaemon(const char* name, int index, const std::string& listing,
     if (match == std::string::npos) continue;
     if (wanted == "lpsched") return ProbeResult::Lp;
     if (wanted == "lpd") return ProbeResult::Lpd;
-    if (index == 0) findCupsInstallation(part, match, owner == "root", startsLine, found);
+    if (index == 0) findCupsInstallation(part, match, pid, startsLine, found);
     return ProbeResult::Cups;
   }
   return ProbeResult::NoMatch;

@@ -1,12 +1,13 @@
 #include "install/copy_loop.h"
 
-#include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "discovery/shell.h"
@@ -15,10 +16,12 @@
 #include "driver/foundation/log.h"
 #include "driver/foundation/progress.h"
 #include "driver/foundation/state.h"
+#include "driver/foundation/text.h"
 #include "install/fs_helpers.h"
 #include "install/info_file.h"
 #include "install/labels.h"
 #include "install/manifest.h"
+#include "install/manifest_paths.h"
 #include "install/package_ppd_dir.h"
 #include "install/uninstall_script.h"
 
@@ -39,6 +42,7 @@ struct LoopState {
   bool copySwitch = false;
   bool madeDirectory = false;
   std::optional<std::string> target;  // the previous item's target, if any
+  bool targetRefused = false;         // the previous item had no PPD directory to go to
 };
 
 void changeToSourceDir(const std::string& sourceDir) {
@@ -48,13 +52,20 @@ void changeToSourceDir(const std::string& sourceDir) {
     logMsg(Msg::CouldNotChangeDir, sourceDir);
 }
 
+// An install directory that others may write (an earlier version made it
+// 0777) would let them swap what root writes and runs there.
+void tightenInstallDir() {
+  if (const auto was = tightenDirectory(state.installDir, kDirectoryMode))
+    logMsg(Msg::InstallDirTightened, state.installDir, *was, kDirectoryMode);
+}
+
 void checkInstallDir() {
   int result;
   if (state.upgradeMode == 0) {
     if (state.installDir == kDefaultInstallDir) makePath(state.installDir);
-    result = makeDir(state.installDir, 1, 0777);
+    result = makeDir(state.installDir, 1, kDirectoryMode);
   } else {
-    result = makeDir(state.installDir, 0, 0777);
+    result = makeDir(state.installDir, 0, kDirectoryMode);
   }
   if (result < 0) {
     logMsg(Msg::InstallDirNotOk, state.installDir);
@@ -79,59 +90,56 @@ void settleInfoFile() {
   }
 }
 
-// The directory that receives "?" items.
-std::string ppdTarget(const std::string& packagePpdDir) {
+// The directory that receives "?" items; none when there is no PPD
+// directory at all. The package's files never go to /tmp instead, where a
+// link planted at their names would lead the copy anywhere.
+std::optional<std::string> ppdTarget(const std::string& packagePpdDir) {
   if (!packagePpdDir.empty() && isDirectory(packagePpdDir)) return packagePpdDir;
   if (!state.ppdDir.empty() && isDirectory(state.ppdDir)) return state.ppdDir;
-  return "/tmp";
+  return std::nullopt;
 }
 
 // The target of an item by its destination; none when the item has no
-// place to go (no previous target, or a target too long to hold).
+// place to go (no previous target, no PPD directory, or a target too long
+// to hold).
 std::optional<std::string> targetOf(const InstallItem& item, LoopState& loop) {
   const std::string& d = item.destination;
   std::string target;
   bool alwaysMake = false;
-  if (d == "." || d == "/") {
-    target = format("%s/%s", state.installDir, item.source);
-  } else if (d == "?") {
-    target = ppdTarget(loop.packagePpdDir);
-    loop.copySwitch = true;
-  } else if (d.size() > 2 && d.compare(0, 2, "./") == 0) {
-    target = format("%s/%s", state.installDir, d.substr(2));
-    alwaysMake = true;
-  } else if (d.size() > 2 && d[0] == '/') {
-    target = d;
-    alwaysMake = true;
-  } else if (loop.target) {
-    target = *loop.target;
-  } else {
+  bool refused = false;
+  switch (destinationKind(d)) {
+    case Destination::InstallDir: target = format("%s/%s", state.installDir, item.source); break;
+    case Destination::PpdDir:
+      loop.copySwitch = true;
+      if (auto ppd = ppdTarget(loop.packagePpdDir)) target = *ppd;
+      else refused = true;
+      break;
+    case Destination::Below:
+      target = format("%s/%s", state.installDir, d.substr(2));
+      alwaysMake = true;
+      break;
+    case Destination::Absolute:
+      target = d;
+      alwaysMake = true;
+      break;
+    case Destination::Previous:
+      if (loop.target) target = *loop.target;
+      else refused = loop.targetRefused;
+      if (!loop.target && !refused) return std::nullopt;
+      break;
+  }
+  loop.targetRefused = refused;
+  if (refused) {
+    logMsg(Msg::NoPpdDirForItem, item.source);
     return std::nullopt;
   }
   if (target.size() > kTargetMax) {
     logMsg(Msg::TargetTooLong, item.source, static_cast<int>(kTargetMax));
     return std::nullopt;
   }
-  if (alwaysMake || loop.madeDirectory) makeDir(target, 1, 0777);
+  if (alwaysMake || loop.madeDirectory) makeDir(target, 1, kDirectoryMode);
   if (alwaysMake) loop.madeDirectory = true;
   return target;
-}
-
-// The files that the shell's expansion of source names: the matches of the
-// pattern, or source itself when nothing matches or it is no pattern.
-std::vector<std::string> expandSource(const std::string& source) {
-  std::vector<std::string> names;
-  glob_t found{};
-  if (::glob(source.c_str(), GLOB_NOCHECK, nullptr, &found) == 0)
-    for (std::size_t i = 0; i < found.gl_pathc; ++i) names.emplace_back(found.gl_pathv[i]);
-  ::globfree(&found);
-  if (names.empty()) names.push_back(source);
-  return names;
-}
-
-std::string lastComponent(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Where cp puts the copied files: the file of each name in the target
@@ -170,13 +178,17 @@ void installItem(int number, const InstallItem& item, LoopState& loop) {
 
   // The expansion is taken before the copy: a pattern's matches are the
   // files that cp is about to copy.
-  const std::vector<std::string> installed = installedPaths(expandSource(item.source), target);
+  std::vector<std::string> copied = expandSource("", item.source);
+  if (copied.empty()) copied.push_back(item.source);
+  const std::vector<std::string> installed = installedPaths(copied, target);
   const Progress shown(format(text(Msg::ProgressCopying), item.source));
   std::string status = format(text(Msg::CopyingFile), item.source, target);
   blankControls(status);
   // The source stays unquoted so that its pattern expands; the manifest
-  // reader lets only file-name and pattern characters through.
-  const std::string command = format("%s  %s %s", shellWord(state.cmdCp), item.source, shellWord(target));
+  // reader lets only file-name and pattern characters through. "--" ends
+  // cp's options: a file named like one (-s, -v) that a pattern matches is
+  // copied, not obeyed.
+  const std::string command = format("%s  -- %s %s", shellWord(state.cmdCp), item.source, shellWord(target));
   if (noteWrites(installed, [&] { return runShell(command); }) != 0) {
     logFailure(status + text(Msg::Wrong));
     return;
@@ -223,14 +235,18 @@ InstallOutcome goInstall(int items) {
     logMsg(Msg::QuitInstallation);
     stopRun(format(text(Msg::StopInstallDir), state.installDir));
   }
+  tightenInstallDir();
   loop.packagePpdDir = preparePackagePpdDir(state.packagePpdDir, state.ppdDir);
   if (state.upgradeMode == 1) archiveOldPpds(loop.packagePpdDir);
   checkInstallDir();
   // What the run installed is what it changed: a file written again as it
   // was, or a script that differs only in its date, is not counted.
   noteWrites({packageFilePath(PackageFile::InfoFile, state.installDir)}, settleInfoFile);
+  const auto listed = std::span<const InstallItem>(itemTable).first(
+      static_cast<std::size_t>(std::clamp(items, 0, static_cast<int>(kItemTableSize))));
   noteWrites({packageFilePath(PackageFile::UninstallScript, state.installDir)},
-             [&] { writeUninstallScript(loop.packagePpdDir); }, isScriptDateLine);
+             [&] { writeUninstallScript(loop.packagePpdDir, manifestPaths(listed, state.installDir, sourceDir)); },
+             isScriptDateLine);
   logBlanked(text(Msg::StartScripts));
 
   const std::string start = format(text(Msg::CopyLoopStart), items);

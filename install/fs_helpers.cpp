@@ -38,8 +38,22 @@ DirMade createDirectory(const std::string& path, unsigned mode) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) return DirMade::AlreadyThere;
   if (::mkdir(path.c_str(), mode) != 0) return DirMade::NotMade;
-  // mkdir's mode is narrowed by the umask; the chmod makes it exact.
-  return ::chmod(path.c_str(), mode) == 0 ? DirMade::Made : DirMade::ModeNotSet;
+  // mkdir's mode is narrowed by the umask; setting it again makes it exact.
+  // It is set on the directory just made, opened without following a link:
+  // one swapped in at its name meanwhile never passes the mode on.
+  Fd made(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return made && ::fchmod(made.get(), mode) == 0 ? DirMade::Made : DirMade::ModeNotSet;
+}
+
+std::optional<unsigned> tightenDirectory(const std::string& path, unsigned mode) {
+  Fd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat info {};
+  if (!dir || ::fstat(dir.get(), &info) != 0 || (info.st_mode & 022) == 0) return std::nullopt;
+  // A directory shared on purpose (sticky, as /tmp or /dev/shm) stays so:
+  // the package never made it, and others rely on writing there.
+  if ((info.st_mode & S_ISVTX) != 0) return std::nullopt;
+  if (::fchmod(dir.get(), mode) != 0) return std::nullopt;
+  return static_cast<unsigned>(info.st_mode & 07777);
 }
 
 void logMadeDirectory(const std::string& path, unsigned mode, DirMade made) {
@@ -60,8 +74,8 @@ int makeDir(const std::string& path, int create, unsigned mode) {
 
 void makePath(const std::string& path) {
   for (std::size_t slash = path.find('/', 2); slash != std::string::npos; slash = path.find('/', slash + 1))
-    makeDir(path.substr(0, slash), 1, 0777);
-  makeDir(path, 1, 0777);
+    makeDir(path.substr(0, slash), 1, kDirectoryMode);
+  makeDir(path, 1, kDirectoryMode);
 }
 
 int makeLink(const std::string& target, const std::string& link) {

@@ -1,7 +1,14 @@
 // Small file-system operations shared by installation and queue update.
 #pragma once
 
+#include <optional>
 #include <string>
+
+// The mode of every directory setup makes: only root may change what is in
+// it. Setup runs as root on machines other users log in to, and a directory
+// they could write would let them swap or plant what root later copies,
+// runs or rewrites there.
+inline constexpr unsigned kDirectoryMode = 0755;
 
 // What an attempt to make a directory came to.
 enum class DirMade {
@@ -23,8 +30,13 @@ void logMadeDirectory(const std::string& path, unsigned mode, DirMade made);
 // an existing directory, -1 otherwise. With create off it is a pure test.
 int makeDir(const std::string& path, int create, unsigned mode);
 
-// Makes every missing directory along path (mode 0777), path included.
+// Makes every missing directory along path (kDirectoryMode), path included.
 void makePath(const std::string& path);
+
+// Sets a directory (links followed) that its group or others may write to
+// exactly mode, unless it is shared on purpose (sticky). Returns the mode it
+// had when it was changed, none when it was left as it was.
+std::optional<unsigned> tightenDirectory(const std::string& path, unsigned mode);
 
 // 0 when it made link as a symbolic link to target, -1 otherwise.
 int makeLink(const std::string& target, const std::string& link);

@@ -51,12 +51,33 @@ TEST_F(FsHelpers, MakePathMakesEveryMissingDirectory) {
   ASSERT_EQ(::mkdir(path("a").c_str(), 0700), 0);
   makePath(path("a/b/c/"));
   EXPECT_EQ(modeOf(path("a")), 0700u);  // existing ones keep their modes
-  EXPECT_EQ(modeOf(path("a/b")), 0777u);
-  EXPECT_EQ(modeOf(path("a/b/c")), 0777u);
+  EXPECT_EQ(modeOf(path("a/b")), 0755u);  // made ones: no one but root may change them
+  EXPECT_EQ(modeOf(path("a/b/c")), 0755u);
   const std::string log = logged();
   EXPECT_TRUE(Contains(log, "Created directory: '" + path("a/b") + "'.\n"));
   EXPECT_TRUE(Contains(log, "Created directory: '" + path("a/b/c") + "'.\n"));
   EXPECT_FALSE(Contains(log, "Created directory: '" + path("a/b/c/") + "'"));
+}
+
+// A directory others may write is set to the mode given; one they cannot
+// write, one shared on purpose (sticky), or one that is missing, is left as
+// it is.
+TEST_F(FsHelpers, TightenDirectoryOnlyWhereOthersMayWrite) {
+  for (unsigned mode : {0777u, 0775u, 0757u}) {
+    ASSERT_EQ(::mkdir(path("d").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(path("d").c_str(), mode), 0);
+    EXPECT_EQ(tightenDirectory(path("d"), 0755), std::optional<unsigned>(mode)) << std::oct << mode;
+    EXPECT_EQ(modeOf(path("d")), 0755u);
+    ASSERT_EQ(::rmdir(path("d").c_str()), 0);
+  }
+  ASSERT_EQ(::mkdir(path("narrow").c_str(), 0700), 0);
+  EXPECT_EQ(tightenDirectory(path("narrow"), 0755), std::nullopt);
+  EXPECT_EQ(modeOf(path("narrow")), 0700u);
+  ASSERT_EQ(::mkdir(path("shared").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(path("shared").c_str(), 01777), 0);
+  EXPECT_EQ(tightenDirectory(path("shared"), 0755), std::nullopt);
+  EXPECT_EQ(modeOf(path("shared")), 01777u);
+  EXPECT_EQ(tightenDirectory(path("missing"), 0755), std::nullopt);
 }
 
 TEST_F(FsHelpers, MakePathOfARelativePathSkipsAOneCharacterFirstComponent) {

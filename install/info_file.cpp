@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "discovery/replacement.h"
 #include "driver/foundation/file_system.h"
 #include "driver/foundation/log.h"
 #include "driver/foundation/state.h"
@@ -19,16 +20,6 @@ namespace {
 // an empty one.
 std::string infoPath(const char* name) {
   return format("%s/%s", state.installDir.empty() ? kDefaultInstallDir : state.installDir, name);
-}
-
-// Opens path for writing as a file of its own: a symbolic link planted at
-// that name (the install directory is world-writable) is not followed.
-File createForWriting(const std::string& path, mode_t mode) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, mode);
-  if (fd < 0) return nullptr;
-  File file(::fdopen(fd, "w"));
-  if (!file) ::close(fd);
-  return file;
 }
 
 // The outcome of scanning one file for its USRDIR line.
@@ -69,13 +60,13 @@ bool probe(const std::string& candidate, std::string& directory) {
   return false;
 }
 
-void writeFreshInfoLines(std::FILE* out) {
-  std::fputs("#\n# Plova 4.0 Information File\n#\n%%WOXBLOCK_GENERAL_BEGIN\n", out);
-  std::fputs(format("USRDIR          %s\n", state.installDir).c_str(), out);
-  std::fputs("HOMEDIR         $HOME\nTMPDIR          /tmp\n%%WOXBLOCK_GENERAL_END\n#\n#\n", out);
-  std::fputs("%%WOXBLOCK_PRINTERS_BEGIN\nDefault\n%%WOXBLOCK_PRINTERS_END\n#\n#\n", out);
-  std::fputs("%%WOXBLOCK_USERS_BEGIN\nroot\n%%WOXBLOCK_USERS_END\n#\n#\n", out);
-  std::fputs("%%WOXBLOCK_PRNT_BEGIN Default\nroot\n%%WOXBLOCK_PRNT_END Default\n#\n#\n%%WOXEND\n", out);
+std::string freshInfoText() {
+  return "#\n# Plova 4.0 Information File\n#\n%%WOXBLOCK_GENERAL_BEGIN\n" +
+         format("USRDIR          %s\n", state.installDir) +
+         "HOMEDIR         $HOME\nTMPDIR          /tmp\n%%WOXBLOCK_GENERAL_END\n#\n#\n"
+         "%%WOXBLOCK_PRINTERS_BEGIN\nDefault\n%%WOXBLOCK_PRINTERS_END\n#\n#\n"
+         "%%WOXBLOCK_USERS_BEGIN\nroot\n%%WOXBLOCK_USERS_END\n#\n#\n"
+         "%%WOXBLOCK_PRNT_BEGIN Default\nroot\n%%WOXBLOCK_PRNT_END Default\n#\n#\n%%WOXEND\n";
 }
 
 }  // namespace
@@ -86,6 +77,12 @@ bool infoFileTrusted(std::FILE* file, const std::string& path) {
   if (info.st_uid == 0 || info.st_uid == static_cast<uid_t>(state.userId)) return true;
   logMsg(Msg::InfoFileNotTrusted, path, static_cast<long long>(info.st_uid));
   return false;
+}
+
+std::optional<std::string> infoFileFromEnvironment() {
+  const char* named = std::getenv("PLOVAINFO");
+  if (named == nullptr) return std::nullopt;
+  return std::string(named);
 }
 
 int findInstallation(std::string& directory, unsigned& infoVersion) {
@@ -112,18 +109,18 @@ int findInstallation(std::string& directory, unsigned& infoVersion) {
   return 0;
 }
 
+// The file is written anew and renamed into place (discovery/replacement.h):
+// a file that someone else made or holds open at its name, or a link planted
+// there, is never written through.
 int writeInfoFile() {
   const std::string path = infoPath(kInfoFileName);
-  File out = createForWriting(path, 0755);
-  if (!out) {
+  const FileAttributes attributes{static_cast<uid_t>(state.userId), static_cast<gid_t>(state.groupId), 0755,
+                                  std::nullopt};
+  if (!replaceFile(path, freshInfoText(), attributes)) {
     logMsg(Msg::CannotOpenFile, path);
     return -1;
   }
-  writeFreshInfoLines(out.get());
-  std::fflush(out.get());
-  const int fd = ::fileno(out.get());
-  ::fchmod(fd, 0755);
-  return ::fchown(fd, static_cast<uid_t>(state.userId), static_cast<gid_t>(state.groupId));
+  return 0;
 }
 
 void convertInfoFile() {
@@ -135,24 +132,24 @@ void convertInfoFile() {
     writeInfoFile();
     return;
   }
-  File out = createForWriting(newPath, 0666);
-  if (!out) {
-    logMsg(Msg::CannotOpenFile, newPath);
-    in.reset();
-    writeInfoFile();
-    return;
-  }
+  Replacement out(newPath);
+  bool written = out.ok();
   bool headerReplaced = false;
   std::string part;
-  while (readPart(in.get(), part)) {
+  while (written && readPart(in.get(), part)) {
     if (!headerReplaced && part.find("Information File") != std::string::npos) {
-      std::fputs("# Plova 3.0 Information File\n", out.get());
+      written = out.write("# Plova 3.0 Information File\n");
       headerReplaced = true;
     } else {
-      writeText(out.get(), part);
+      written = out.write(part);
     }
   }
   in.reset();
-  out.reset();
+  // The converted file is given what creating it would give it.
+  if (!written || !out.commit(attributesOfNew())) {
+    logMsg(Msg::CannotOpenFile, newPath);
+    writeInfoFile();
+    return;
+  }
   logMsg(Msg::ConvertedInfoFile);
 }

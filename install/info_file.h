@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 // Looks for an installation through PLOVAINFO or /opt/kwo's information
@@ -9,10 +10,14 @@
 // (found by the 2.0 probe) or 2 (by the 4.0 probe). Returns 0 when not.
 int findInstallation(std::string& directory, unsigned& infoVersion);
 
+// The information file that PLOVAINFO names, or none when it is not set.
+std::optional<std::string> infoFileFromEnvironment();
+
 // Whether an opened information file may be believed: it must belong to
-// root or to the user running setup. The install directory is world-writable,
-// so anyone could plant a file there naming a directory or queues of their
-// choice, which setup would then upgrade into or delete. Logs a refusal.
+// root or to the user running setup. Earlier versions left the install
+// directory world-writable, so anyone could have planted a file there naming
+// a directory or queues of their choice, which setup would then upgrade into
+// or delete. Logs a refusal.
 bool infoFileTrusted(std::FILE* file, const std::string& path);
 
 // Writes a fresh <installDir>/plovaInfo4.0 (26 lines, mode 0755).

@@ -108,13 +108,23 @@ TEST_F(InfoFile, WriteInfoFileWritesThe26Lines) {
   EXPECT_EQ(directory, dir_);
 }
 
-TEST_F(InfoFile, WriteInfoFileNeverWritesThroughALink) {
+// What stands at the name, a planted link or a file someone else holds
+// open, is replaced by a fresh file of root's; it is never written through.
+TEST_F(InfoFile, WriteInfoFileNeverWritesThroughWhatStandsAtItsName) {
   state.installDir = dir_;
   write(path("victim"), "keep");
   ASSERT_EQ(::symlink(path("victim").c_str(), path("plovaInfo4.0").c_str()), 0);
   writeInfoFile();
   EXPECT_EQ(read(path("victim")), "keep");
-  EXPECT_EQ(logged(), "Cannot open file:\n\t'" + path("plovaInfo4.0") + "',\nPlease check and try again.\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(path("plovaInfo4.0")));
+  EXPECT_EQ(read(path("plovaInfo4.0")), expectedInfoFile(dir_));
+
+  write(path("plovaInfo4.0"), "planted");
+  std::ifstream held(path("plovaInfo4.0"));
+  convertInfoFile();  // no 2.0 file: a fresh one is written
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(held), {}), "planted");
+  EXPECT_EQ(read(path("plovaInfo4.0")), expectedInfoFile(dir_));
+  EXPECT_EQ(modeOf(path("plovaInfo4.0")), 0755u);
 }
 
 TEST_F(InfoFile, ConvertReplacesTheFirstHeaderOnly) {

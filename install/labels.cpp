@@ -18,17 +18,17 @@ int setLabel(const std::string& path, const std::string& options, int logIt) {
 int prepareInstallDir(const std::string& directory) {
   if (state.installDirPrepared) return 1;
   if (directory.empty()) return 0;
-  if (makeDir(directory, 1, 0777) < 0) {
+  if (makeDir(directory, 1, kDirectoryMode) < 0) {
     logMsg(Msg::NoKwoDir, directory);
     return 0;
   }
   const std::string bin = format("%s/bin", directory);
-  if (makeDir(bin, 1, 0755) < 0) {
+  if (makeDir(bin, 1, kDirectoryMode) < 0) {
     logMsg(Msg::NoKwoBinDir, bin);
     return 0;
   }
   const std::string etc = format("%s/etc", directory);
-  if (makeDir(etc, 1, 0755) < 0) {
+  if (makeDir(etc, 1, kDirectoryMode) < 0) {
     logMsg(Msg::NoKwoEtcDir, etc);
     return 0;
   }

@@ -41,7 +41,7 @@ TEST_F(Labels, SetLabelNeedsChconByItsFullPath) {
 
 TEST_F(Labels, PrepareInstallDirMakesBinAndEtcAndLabelsBin) {
   EXPECT_EQ(prepareInstallDir(path("kwo")), 1);
-  EXPECT_EQ(modeOf(path("kwo")), 0777u);
+  EXPECT_EQ(modeOf(path("kwo")), 0755u);  // no one but root may change it
   EXPECT_EQ(modeOf(path("kwo/bin")), 0755u);
   EXPECT_EQ(modeOf(path("kwo/etc")), 0755u);
   EXPECT_EQ(shell.commands,

@@ -1,5 +1,7 @@
 #include "install/manifest.h"
 
+#include <glob.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -51,56 +53,111 @@ File openManifest(std::string& path) {
   return openFile(path, "r");
 }
 
+// Reads the rest of a line whose first part filled a whole read. True when
+// it holds more than the line's end (CR, blanks): the line is then longer
+// than one part.
+bool restOfLineHoldsMore(std::FILE* file) {
+  bool more = false;
+  for (int c; (c = std::fgetc(file)) != EOF && c != '\n';) more = more || (c != '\r' && c != ' ');
+  return more;
+}
+
 enum class Line { Item, Skipped, End };
 
-// Reads one manifest line into the next row of itemTable.
-Line readItem(const std::string& path, std::string line) {
-  if (line.find("@@NULL") != std::string::npos) return Line::End;
-  if (line[0] == '#' || line[0] == '\n') return Line::Skipped;
-  trimLineEnd(line);
-  const std::size_t sourceEnd = wordEnd(line, 0);
-  if (sourceEnd == 0) return Line::Skipped;
-  const std::string source = line.substr(0, sourceEnd);
-  if (source.size() > kItemSourceMax) {
-    logMsg(Msg::SourceTooLong, source, static_cast<int>(kItemSourceMax));
-    return Line::Skipped;
-  }
-  if (!isSafeSource(source)) {
-    logMsg(Msg::SourceUnsafe, source);
-    return Line::Skipped;
-  }
-  if (itemCount == static_cast<int>(kItemTableSize)) {
-    logMsg(Msg::ManifestFull, path, static_cast<int>(kItemTableSize), itemCount);
-    return Line::End;
+class Reader {
+ public:
+  Reader(std::string path, ManifestReport report) : path_(std::move(path)), report_(report) {}
+
+  // Reads one manifest line into the next row of itemTable. A line longer
+  // than one part is refused whole: cut, its rest would become an item of
+  // its own, and its first part would miss what followed.
+  Line readItem(std::string line, bool tooLong) {
+    if (line.find("@@NULL") != std::string::npos) return Line::End;
+    if (line[0] == '#' || line[0] == '\n') return Line::Skipped;
+    trimLineEnd(line);
+    const std::size_t sourceEnd = wordEnd(line, 0);
+    if (sourceEnd == 0) return Line::Skipped;
+    const std::string source = line.substr(0, sourceEnd);
+    if (tooLong) return refuse(Msg::ManifestLineTooLong, source, kLinePartMax);
+    if (source.size() > kItemSourceMax) return refuse(Msg::SourceTooLong, source, static_cast<int>(kItemSourceMax));
+    if (!isSafeSource(source)) return refuse(Msg::SourceUnsafe, source);
+    if (itemCount == static_cast<int>(kItemTableSize)) {
+      note(Msg::ManifestFull, path_, static_cast<int>(kItemTableSize), itemCount);
+      return Line::End;
+    }
+
+    InstallItem& item = itemTable[static_cast<std::size_t>(itemCount++)];
+    item.source = source;
+    std::size_t at = sourceEnd;
+    while (at < line.size() && isSignedBlankOrBelow(line[at])) ++at;
+    const std::size_t destinationEnd = wordEnd(line, at);
+    if (destinationEnd == at) return Line::Item;
+    item.destination = line.substr(at, destinationEnd - at);
+    item.mode = modeAfter(line, destinationEnd);
+    if (report_ == ManifestReport::Logged && state.debugLevel > 0 && item.mode > 0)
+      std::fputs(format(text(Msg::ManifestTraceItem), item.source, item.destination, item.mode).c_str(), stderr);
+    return Line::Item;
   }
 
-  InstallItem& item = itemTable[static_cast<std::size_t>(itemCount++)];
-  item.source = source;
-  std::size_t at = sourceEnd;
-  while (at < line.size() && isSignedBlankOrBelow(line[at])) ++at;
-  const std::size_t destinationEnd = wordEnd(line, at);
-  if (destinationEnd == at) return Line::Item;
-  item.destination = line.substr(at, destinationEnd - at);
-  item.mode = modeAfter(line, destinationEnd);
-  if (state.debugLevel > 0 && item.mode > 0)
-    std::fputs(format(text(Msg::ManifestTraceItem), item.source, item.destination, item.mode).c_str(), stderr);
-  return Line::Item;
-}
+  template <typename... Args>
+  void note(Msg m, const Args&... args) {
+    if (report_ == ManifestReport::Logged) logMsg(m, args...);
+  }
+
+ private:
+  template <typename... Args>
+  Line refuse(Msg m, const Args&... args) {
+    note(m, args...);
+    return Line::Skipped;
+  }
+
+  std::string path_;
+  ManifestReport report_;
+};
 
 }  // namespace
 
-int getInfoData() {
+int getInfoData(ManifestReport report) {
   itemTable.fill(InstallItem{});
   itemCount = 0;
   std::string path;
   File manifest = openManifest(path);
+  Reader reader(path, report);
   if (!manifest) {
-    logMsg(Msg::CannotOpenManifest, path);
+    reader.note(Msg::CannotOpenManifest, path);
     return 0;
   }
-  logMsg(Msg::ManifestOpened, path);
+  reader.note(Msg::ManifestOpened, path);
   std::string line;
-  while (readPart(manifest.get(), line))
-    if (readItem(path, line) == Line::End) break;
+  while (readPart(manifest.get(), line)) {
+    const bool full = static_cast<int>(line.size()) == kLinePartMax && line.back() != '\n';
+    const bool tooLong = full && restOfLineHoldsMore(manifest.get());
+    if (reader.readItem(line, tooLong) == Line::End) break;
+  }
   return itemCount;
+}
+
+Destination destinationKind(const std::string& d) {
+  if (d == "." || d == "/") return Destination::InstallDir;
+  if (d == "?") return Destination::PpdDir;
+  if (d.size() > 2 && d.compare(0, 2, "./") == 0) return Destination::Below;
+  if (d.size() > 2 && d[0] == '/') return Destination::Absolute;
+  return Destination::Previous;
+}
+
+std::vector<std::string> expandSource(const std::string& dir, const std::string& source) {
+  // The directory is taken literally: its own pattern characters are escaped.
+  std::string pattern;
+  for (char c : dir) {
+    if (std::strchr("*?[\\", c) != nullptr) pattern += '\\';
+    pattern += c;
+  }
+  if (!dir.empty()) pattern += '/';
+  pattern += source;
+  std::vector<std::string> names;
+  glob_t found{};
+  if (::glob(pattern.c_str(), 0, nullptr, &found) == 0)
+    for (std::size_t i = 0; i < found.gl_pathc; ++i) names.emplace_back(found.gl_pathv[i]);
+  ::globfree(&found);
+  return names;
 }

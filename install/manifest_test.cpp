@@ -92,12 +92,24 @@ TEST_F(Manifest, EveryReadStartsFromAClearedTable) {
   EXPECT_EQ(itemTable[1].source, "");
 }
 
-TEST_F(Manifest, ALineLongerThanAPartIsReadAsSeveralLines) {
-  // 255 characters make the first part; the rest starts a line of its own.
+// A line longer than one read of 255 characters is refused whole: its
+// rest never becomes an item of its own, nor its first part one that misses
+// what followed. Up to 255 characters, and blanks or a CR beyond, it stands.
+TEST_F(Manifest, ALineLongerThanAPartIsRefusedWhole) {
   const std::string first = "a1 ./bin 00755" + std::string(255 - 14, ' ');
-  EXPECT_EQ(readManifest(first + "b1 ./etc 00644\n"), 2);
-  EXPECT_EQ(itemTable[1].source, "b1");
-  EXPECT_EQ(itemTable[1].mode, 0644);
+  EXPECT_EQ(readManifest(first + "b1 /etc/cron.d 00644\nc1 ./etc 00644\n"), 1);
+  EXPECT_EQ(itemTable[0].source, "c1");
+  EXPECT_TRUE(Contains(logged(), "Manifest item 'a1' stands on a line longer than 255 characters; "
+                                 "the whole line is skipped.\n"));
+  const std::string exactly = "a1 ./bin 00755 " + std::string(255 - 15, 'x');
+  for (const std::string end : {"\n", "\r\n", "   \n"}) {
+    SCOPED_TRACE(end.size());
+    EXPECT_EQ(readManifest(exactly + end + "c1 ./etc 00644\n"), 2);
+    EXPECT_EQ(itemTable[0].source, "a1");
+  }
+  // A comment or the end marker stays what it is, however long.
+  EXPECT_EQ(readManifest("#" + std::string(300, 'c') + " x1 ./bin 00755\nc1 ./etc\n"), 1);
+  EXPECT_EQ(itemTable[0].source, "c1");
 }
 
 TEST_F(Manifest, ReadingStopsAfter256Items) {

@@ -19,7 +19,7 @@ std::string preparePackagePpdDir(const std::string& packagePpdDir, const std::st
   logMsg(Msg::FallingBackToModelDir, ppdDir);
   const std::string fallback = format("%s/kwo", ppdDir);
   if (isDirectory(fallback)) return fallback;
-  logMadeDirectory(fallback, kFallbackPpdDirMode, makePackagePpdDir(fallback, kFallbackPpdDirMode));
+  logMadeDirectory(fallback, kPackagePpdDirMode, makePackagePpdDir(fallback));
   if (!isDirectory(fallback)) logMsg(Msg::InstallDirNotOk, fallback);
   return fallback;
 }

@@ -6,9 +6,7 @@
 
 #include "install/fs_helpers.h"
 
-inline constexpr unsigned kPackagePpdDirMode = 0755;
-// The mode of the model directory's kwo when the copy loop falls back to it.
-inline constexpr unsigned kFallbackPpdDirMode = 0766;
+inline constexpr unsigned kPackagePpdDirMode = kDirectoryMode;
 
 // Makes dir (not its parents) with exactly mode; reports nothing.
 DirMade makePackagePpdDir(const std::string& dir, unsigned mode = kPackagePpdDirMode);

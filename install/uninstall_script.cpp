@@ -1,17 +1,13 @@
 #include "install/uninstall_script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
+#include "discovery/replacement.h"
 #include "discovery/shell.h"
 #include "driver/foundation/log.h"
 #include "driver/foundation/package_paths.h"
 #include "driver/foundation/state.h"
-#include "driver/foundation/text_file.h"
 
 namespace {
 
@@ -22,14 +18,18 @@ struct Removal {
 };
 
 // The package PPD directory's line is left out when there is none (never
-// "/ppd").
-std::vector<Removal> removals(const std::string& dir, const std::string& packagePpdDir) {
+// "/ppd"). Directories that other files may share go only when empty: the
+// script removes nothing that is not the package's.
+std::vector<Removal> removals(const std::string& dir, const std::string& packagePpdDir,
+                              const ManifestPaths& manifest) {
   std::vector<Removal> list;
   for (PackageFile file : kScriptRemovals) list.push_back({"delFile", packageFilePath(file, dir)});
+  for (const std::string& file : manifest.files) list.push_back({"delFile", file});
+  list.push_back({"delFile", packageFilePath(PackageFile::UninstallScript, dir)});
   if (!packagePpdDir.empty()) list.push_back({"delDir", packagePpdDir + "/ppd"});
-  list.push_back({"delDir", dir + "/etc"});
-  list.push_back({"delDir", dir + "/bin"});
-  list.push_back({"delDir", dir});
+  for (const char* tree : kDeinstalledTrees) list.push_back({"delDir", dir + "/" + tree});
+  for (const std::string& shared : manifest.directoriesWhenEmpty) list.push_back({"delEmptyDir", shared});
+  list.push_back({"delEmptyDir", dir});
   return list;
 }
 
@@ -46,6 +46,8 @@ std::string scriptHead(const std::string& rm, bool quoteArgument) {
   s += "if [ -f " + arg + " ] ; then\n  " + rm + " " + arg + "\nfi\n}\n";
   s += "#\n#Delete a directory\n#Syntax : delDir $dirName\ndelDir()\n{\n";
   s += "if [ -d " + arg + " ] ; then\n  " + rm + " -rf " + arg + "\nfi\n}\n";
+  s += "#\n#Delete a directory when nothing is left in it\n#Syntax : delEmptyDir $dirName\ndelEmptyDir()\n{\n";
+  s += "if [ -d " + arg + " ] ; then\n  " + rm + " -d " + arg + " 2>/dev/null || true\nfi\n}\n";
   s += "#\n#\n# Get a yes or no answer from the user.  Argument 1 is prompt, 2 is default.\n#\n";
   s += "yorn()\n{\n";
   s += "        if [ \"$2\" = \"\" ] ; then\n                prompt=\"$1? \"\n";
@@ -68,9 +70,9 @@ std::string scriptHead(const std::string& rm, bool quoteArgument) {
   return s;
 }
 
-std::string uninstallScriptText(const std::string& packagePpdDir) {
+std::string uninstallScriptText(const std::string& packagePpdDir, const ManifestPaths& manifest) {
   const std::string dir = state.installDir.empty() ? kDefaultInstallDir : state.installDir;
-  const std::vector<Removal> list = removals(dir, packagePpdDir);
+  const std::vector<Removal> list = removals(dir, packagePpdDir, manifest);
   bool quote = needsQuoting(state.cmdRm);
   for (const Removal& r : list) quote = quote || needsQuoting(r.path);
 
@@ -81,24 +83,16 @@ std::string uninstallScriptText(const std::string& packagePpdDir) {
 
 }  // namespace
 
-void writeUninstallScript(const std::string& packagePpdDir) {
+void writeUninstallScript(const std::string& packagePpdDir, const ManifestPaths& manifest) {
   const std::string dir = state.installDir.empty() ? kDefaultInstallDir : state.installDir;
   const std::string path = format("%s/etc/UNINSTALLPLOVA", dir);
-  // Not through a link planted at that name: the install directory is
-  // world-writable.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0755);
-  File out(fd >= 0 ? ::fdopen(fd, "w") : nullptr);
-  if (!out) {
-    if (fd >= 0) ::close(fd);
+  // Written anew and renamed into place: a file someone else made or holds
+  // open at that name, or a link planted there, is never written through.
+  const FileAttributes attributes{static_cast<uid_t>(state.userId), static_cast<gid_t>(state.groupId), 0755,
+                                  std::nullopt};
+  if (!replaceFile(path, uninstallScriptText(packagePpdDir, manifest), attributes)) {
     logMsg(Msg::CannotOpenFile, path);
     return;
   }
-  writeText(out.get(), uninstallScriptText(packagePpdDir));
-  std::fflush(out.get());
-  ::fchmod(fd, 0755);
-  if (::fchown(fd, static_cast<uid_t>(state.userId), static_cast<gid_t>(state.groupId)) != 0) {
-    // The owner stays root's; nothing else depends on it.
-  }
-  out.reset();
   logMsg(Msg::CreatedScript, path);
 }

@@ -43,6 +43,9 @@ class UninstallScript : public TempDirTest {
     return path("run.sh");
   }
 
+  // What a manifest without items leaves: etc and bin to go when empty.
+  ManifestPaths noManifest() const { return manifestPaths({}, state.installDir, dir_); }
+
   // Runs a script with /bin/sh, answers on standard input; the output.
   std::string runWith(const std::string& script, const std::string& answers) {
     write(path("answers"), answers);
@@ -53,14 +56,14 @@ class UninstallScript : public TempDirTest {
   }
 };
 
-TEST_F(UninstallScript, IsThe74LinesWithTheLinkBeforeTheFilter) {
+TEST_F(UninstallScript, IsTheGoldenTextWithTheLinkBeforeTheFilter) {
   state.installDir = path("i");
   layInstallation(state.installDir, path("ppdkwo"));
   ::umask(077);
-  writeUninstallScript(path("ppdkwo"));
+  writeUninstallScript(path("ppdkwo"), noManifest());
   ::umask(022);
   const std::string script = read(path("i/etc/UNINSTALLPLOVA"));
-  EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 74);
+  EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 87);
   EXPECT_EQ(script.substr(0, 57), "#!/bin/sh\n#\n# De-installation script of Plova 3.0 dated: ");
   EXPECT_EQ(script.find('\n', 57), 57u + 24u);  // the ctime text: 24 characters and its newline
   EXPECT_EQ(withDateMasked(script), expectedUninstallScript(path("i"), path("ppdkwo")));
@@ -71,16 +74,16 @@ TEST_F(UninstallScript, IsThe74LinesWithTheLinkBeforeTheFilter) {
 TEST_F(UninstallScript, LeavesThePpdLineOutWithoutAPackagePpdDir) {
   state.installDir = path("i");
   layInstallation(state.installDir, path("ppdkwo"));
-  writeUninstallScript("");
+  writeUninstallScript("", noManifest());
   const std::string script = read(path("i/etc/UNINSTALLPLOVA"));
   EXPECT_EQ(withDateMasked(script), expectedUninstallScript(path("i"), ""));
-  EXPECT_EQ(script.find("/ppd\n"), std::string::npos);
+  EXPECT_EQ(script.find("delDir /ppd\n"), std::string::npos);
 }
 
 TEST_F(UninstallScript, RunsAndRemovesOnlyOnYes) {
   state.installDir = path("i");
   layInstallation(state.installDir, path("ppdkwo"));
-  writeUninstallScript(path("ppdkwo"));
+  writeUninstallScript(path("ppdkwo"), noManifest());
   const std::string script = runnable(path("i/etc/UNINSTALLPLOVA"));
   ASSERT_EQ(::symlink(path("i/bin/woxgsfilter").c_str(), path("usrbin-woxgsfilter").c_str()), 0);
 
@@ -94,7 +97,14 @@ TEST_F(UninstallScript, RunsAndRemovesOnlyOnYes) {
   EXPECT_TRUE(std::filesystem::is_symlink(path("usrbin-woxgsfilter")));
 
   runWith(script, "o\n");
-  EXPECT_FALSE(std::filesystem::exists(path("i")));
+  // The package's files and directories go; what is not the package's
+  // (keep/) stays, and with it the install directory.
+  for (const char* gone : {"i/plovaInfo4.0", "i/bin", "i/etc"})
+    EXPECT_FALSE(std::filesystem::exists(path(gone))) << gone;
+  EXPECT_TRUE(std::filesystem::is_directory(path("i/keep")));
+  std::filesystem::remove(path("i/keep"));
+  runWith(script, "o\n");
+  EXPECT_FALSE(std::filesystem::exists(path("i")));  // nothing else left: it goes too
   EXPECT_FALSE(std::filesystem::exists(path("ppdkwo/ppd")));
   EXPECT_TRUE(std::filesystem::exists(path("ppdkwo/other.ppd")));
   // The link went before the filter it points to, so it is not left dangling.
@@ -105,9 +115,9 @@ TEST_F(UninstallScript, YesInAnyCaseCounts) {
   for (const char* yes : {"y\n", "Y\n", "yes\n", "YeS\n", "O\n"}) {
     state.installDir = path("i");
     layInstallation(state.installDir, path("ppdkwo"));
-    writeUninstallScript("");
+    writeUninstallScript("", noManifest());
     runWith(runnable(path("i/etc/UNINSTALLPLOVA")), yes);
-    EXPECT_FALSE(std::filesystem::exists(path("i"))) << yes;
+    EXPECT_FALSE(std::filesystem::exists(path("i/bin"))) << yes;
   }
 }
 
@@ -118,29 +128,53 @@ TEST_F(UninstallScript, PathsWithBlanksAndShellCharactersStayOnePath) {
   state.cmdRm = "/bin/rm";
   layInstallation(state.installDir, packagePpdDir);
   for (const char* decoy : {"my", "dir", "p"}) ::mkdir(path(decoy).c_str(), 0755);
-  writeUninstallScript(packagePpdDir);
+  writeUninstallScript(packagePpdDir, noManifest());
   const std::string script = read(state.installDir + "/etc/UNINSTALLPLOVA");
   EXPECT_NE(script.find("if [ -d \"$1\" ] ; then\n  /bin/rm -rf \"$1\"\n"), std::string::npos);
-  EXPECT_NE(script.find("delDir '" + state.installDir + "'\n"), std::string::npos);
+  EXPECT_NE(script.find("delEmptyDir '" + state.installDir + "'\n"), std::string::npos);
   const std::string runnableScript = runnable(state.installDir + "/etc/UNINSTALLPLOVA");
   WorkingDir inside(dir_);
   runWith(runnableScript, "yes\n");
-  EXPECT_FALSE(std::filesystem::exists(state.installDir));
+  EXPECT_FALSE(std::filesystem::exists(state.installDir + "/bin"));
+  EXPECT_FALSE(std::filesystem::exists(state.installDir + "/etc"));
   EXPECT_FALSE(std::filesystem::exists(packagePpdDir + "/ppd"));
   for (const char* decoy : {"my", "dir", "p"}) EXPECT_TRUE(std::filesystem::exists(path(decoy))) << decoy;
   EXPECT_FALSE(std::filesystem::exists(path("pwned")));
   EXPECT_FALSE(std::filesystem::exists("/pwned"));
 }
 
-TEST_F(UninstallScript, CannotBeWrittenThroughALink) {
+TEST_F(UninstallScript, ALinkAtItsNameIsReplacedNeverWrittenThrough) {
   state.installDir = path("i");
   layInstallation(state.installDir, path("ppdkwo"));
   write(path("victim"), "keep");
   ASSERT_EQ(::symlink(path("victim").c_str(), path("i/etc/UNINSTALLPLOVA").c_str()), 0);
-  writeUninstallScript("");
+  writeUninstallScript("", noManifest());
   EXPECT_EQ(read(path("victim")), "keep");
-  EXPECT_EQ(logged(),
-            "Cannot open file:\n\t'" + path("i/etc/UNINSTALLPLOVA") + "',\nPlease check and try again.\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(path("i/etc/UNINSTALLPLOVA")));
+  EXPECT_EQ(modeOf(path("i/etc/UNINSTALLPLOVA")), 0755u);
+  EXPECT_EQ(withDateMasked(read(path("i/etc/UNINSTALLPLOVA"))), expectedUninstallScript(path("i"), ""));
+}
+
+// The files the manifest installed are removed with the fixed ones; a
+// directory the package shares keeps what is not the package's.
+TEST_F(UninstallScript, RemovesTheManifestsFilesAndKeepsOthers) {
+  state.installDir = path("i");
+  layInstallation(state.installDir, path("ppdkwo"));
+  for (const char* f : {"pkg/README", "pkg/bin/setup", "pkg/bin/woxnc", "pkg/man/man8/setup.8"})
+    unit_test::writeFile(path(f), "x");
+  for (const char* f : {"i/README", "i/bin/woxnc", "i/man/man8/setup.8", "i/bin/mytool"}) unit_test::writeFile(path(f), "x");
+  const InstallItem items[] = {{"README", ".", 0644}, {"bin/*", "./bin", 0755}, {".", "./man", 0},
+                               {"man/man8/*.8", "./man/man8", 0644}};
+  const ManifestPaths manifest = manifestPaths(items, state.installDir, path("pkg"));
+  writeUninstallScript("", manifest);
+  EXPECT_EQ(withDateMasked(read(path("i/etc/UNINSTALLPLOVA"))),
+            expectedUninstallScript(path("i"), "", "/bin/rm",
+                                    {path("i/README"), path("i/bin/woxnc"), path("i/man/man8/setup.8")},
+                                    {path("i/man/man8"), path("i/etc"), path("i/bin"), path("i/man")}));
+  runWith(runnable(path("i/etc/UNINSTALLPLOVA")), "yes\n");
+  for (const char* gone : {"i/README", "i/bin/woxnc", "i/bin/setup", "i/man", "i/etc"})
+    EXPECT_FALSE(std::filesystem::exists(path(gone))) << gone;
+  EXPECT_TRUE(std::filesystem::exists(path("i/bin/mytool")));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "queues/queue_config.h"
 
+#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "discovery/replacement.h"
@@ -26,6 +26,29 @@ std::string hostAndQueue(const std::string& rest, const char* stops) {
                 queue.substr(0, kConnectionValueMax));
 }
 
+// Root's owner and group for a configuration file written anew; this
+// process's own when the system has no user root.
+FileAttributes rootsConfigAttributes() {
+  FileAttributes attributes = attributesOfNew();
+  if (const passwd* root = ::getpwnam("root")) {
+    attributes.owner = root->pw_uid;
+    attributes.group = root->pw_gid;
+  }
+  attributes.mode = 0755;
+  return attributes;
+}
+
+// Opens the configuration file for reading only when it is a plain file of
+// its own: a link planted at its name (its directory may belong to anyone
+// from the time the install directory was world-writable) is not followed.
+File openConfigToRead(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  File file(::fdopen(fd, "r"));
+  if (!file) ::close(fd);
+  return file;
+}
+
 }  // namespace
 
 std::string connectionLines(const std::string& deviceUri) {
@@ -45,11 +68,6 @@ int saveConfiguration(const QueueName& queueName, int printerType, int connectio
                       deviceUri)
                    .c_str(),
                stderr);
-  File file = openFile(path, "w");
-  if (!file) {
-    logMsg(Msg::CannotCreateConfig, path);
-    return 0;
-  }
   const std::string ppdFile = state.cupsBaseDir == "/"
                                   ? format("PPDFILE      /etc/cups/ppd/%s.ppd\n", queueName)
                                   : format("PPDFILE      %s/etc/cups/ppd/%s.ppd\n", state.cupsBaseDir, queueName);
@@ -59,31 +77,28 @@ int saveConfiguration(const QueueName& queueName, int printerType, int connectio
                               connectionLines(deviceUri) + "USERNAME    root\n" +
                               format("USERDIR      %s\n", state.installDir) + "TMPDIR       /tmp\n" + ppdFile +
                               format("PPDORGFILE   %s/%s\n", state.packagePpdDir, ppdName) + "$$$WOXSTOPPRINT\n";
-  writeText(file.get(), content);
-  file.reset();
-  if (const passwd* root = ::getpwnam("root")) {
-    if (::chown(path.c_str(), root->pw_uid, root->pw_gid) != 0) {
-      // Ownership stays as created; the mode below still applies.
-    }
+  // Written anew and renamed into place, never through what stands there.
+  if (!replaceFile(path, content, rootsConfigAttributes())) {
+    logMsg(Msg::CannotCreateConfig, path);
+    return 0;
   }
-  ::chmod(path.c_str(), 0755);
   logMsg(Msg::SavedConfig, path);
   return 1;
 }
 
 ConfigRaise raiseConfigVersion(const QueueName& queueName) {
   const std::string path = queueConfigPath(queueName);
-  File in = openFile(path, "r");
+  // Only a plain file is rewritten, beside itself, and it keeps its owner,
+  // group and mode.
+  const std::optional<FileAttributes> attributes = attributesOf(path);
+  File in = attributes ? openConfigToRead(path) : nullptr;
   if (!in) return ConfigRaise::Missing;
   std::string rewritten;
   for (std::string line; readPart(in.get(), line);)
     rewritten += line.find("%%PLOVA_VERSION_1.0") != std::string::npos ? "%%PLOVA_VERSION_3.0\n" : line;
   const bool read = !std::ferror(in.get());
   in.reset();
-  // The file keeps its owner and mode; a link there is no file to rewrite.
-  const auto attributes = attributesOf(path);
-  return read && attributes && replaceFile(path, rewritten, *attributes) ? ConfigRaise::Updated
-                                                                         : ConfigRaise::NotWritten;
+  return read && replaceFile(path, rewritten, *attributes) ? ConfigRaise::Updated : ConfigRaise::NotWritten;
 }
 
 void logConfigRaise(const QueueName& queueName, ConfigRaise raise) {

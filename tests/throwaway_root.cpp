@@ -53,7 +53,10 @@ std::vector<std::string> lines(const std::string& text) {
 std::string RootRun::file(const std::string& name) const { return slurp(dir / "out" / name); }
 
 std::string RootRun::varLog(const std::string& name) const {
-  return slurp(dir / "out" / "varlog" / name);
+  // A link there (planted, or followed by a faulty run) would lead to the
+  // host's own file of that name.
+  const fs::path log = dir / "out" / "varlog" / name;
+  return fs::is_symlink(log) ? std::string() : slurp(log);
 }
 
 std::string RootRun::written(const std::string& absolutePath) const {

@@ -30,7 +30,7 @@ struct RootRun {
 
   // A file the scenario left in $OUT, or "" when missing.
   std::string file(const std::string& name) const;
-  // A file of the root's /var/log, or "" when missing.
+  // A file of the root's /var/log, or "" when missing or a link.
   std::string varLog(const std::string& name = "Plova4.0_UpdateLog") const;
   std::string log() const { return varLog(); }
   // Contents of a file the run wrote outside the fresh tmpfs mounts.

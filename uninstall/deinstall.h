@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "install/manifest_paths.h"
 #include "queues/queue_name.h"
 
 // Deletes every queue of printerList after the head, except empty names and
@@ -30,6 +31,9 @@ int deleteQueueFiles(const QueueName& name);
 int removeTree(const std::string& path);
 
 // Deletes the package's listed files and directories in installDir, one log
-// line each ("OK." or "Not possible!"). With doDelete 0 nothing is deleted and
-// every listed path that exists reports "OK.".
-void deleteInstalledFiles(int doDelete);
+// line each ("OK." or "Not possible!"): its fixed files, then the files the
+// manifest installed, the package's own trees, and the directories it shares
+// with other files (etc, bin and those the manifest made) only when nothing
+// else is left in them. With doDelete 0 nothing is deleted and every listed
+// path that exists reports "OK.".
+void deleteInstalledFiles(int doDelete, const ManifestPaths& manifest);

@@ -29,25 +29,38 @@ void report(Msg line, const std::string& path, bool present, bool ok) {
     logLine(reported);
 }
 
+// Removes one file of the package (with deletion on) and reports it.
+void deleteFile(const std::string& path, bool present, int doDelete) {
+  const bool removed = present && doDelete && ::unlink(path.c_str()) == 0;
+  report(Msg::DeletingFile, path, present, present && (!doDelete || removed));
+  if (removed) noteFileRemoved(path);
+}
+
 }  // namespace
 
-void deleteInstalledFiles(int doDelete) {
+void deleteInstalledFiles(int doDelete, const ManifestPaths& manifest) {
   if (::chdir(state.installDir.c_str()) != 0) {
     logMsg(Msg::InstallDirNotOk, state.installDir);
     return;
   }
   for (PackageFile file : kDeinstalledFiles) {
     const std::string path = packageFilePath(file, state.installDir);
-    const bool present = fileExists(file, path);
-    const bool removed = present && doDelete && ::unlink(path.c_str()) == 0;
-    report(Msg::DeletingFile, path, present, present && (!doDelete || removed));
-    if (removed) noteFileRemoved(path);
+    deleteFile(path, fileExists(file, path), doDelete);
   }
-  for (const char* directory : kDeinstalledDirectories) {
-    const std::string path = format("%s/%s", state.installDir, directory);
+  for (const std::string& path : manifest.files) deleteFile(path, exists(path), doDelete);
+  for (const char* tree : kDeinstalledTrees) {
+    const std::string path = format("%s/%s", state.installDir, tree);
     const bool present = exists(path);
     const bool removed = present && doDelete && removeTree(path) == 0;
     report(Msg::DeletingDirectory, path, present, present && (!doDelete || removed));
     if (removed) noteFileRemoved(path);
+  }
+  for (const std::string& path : manifest.directoriesWhenEmpty) {
+    // What is not the package's keeps its directory.
+    const bool there = isDirectory(path);
+    const bool ok = there && (!doDelete || ::rmdir(path.c_str()) == 0);
+    report(Msg::DeletingDirectory, path, false, ok);  // a directory kept for others is no failure
+    if (there && !ok) logMsg(Msg::KeptSharedDirectory, path);
+    if (there && ok && doDelete) noteFileRemoved(path);
   }
 }

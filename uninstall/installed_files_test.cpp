@@ -31,7 +31,7 @@ TEST(DeleteInstalledFiles, WithDeletionOffOnlyReports) {
   ASSERT_NE(log, nullptr);
   state.installDir = root;
   state.logFile = log;
-  deleteInstalledFiles(0);
+  deleteInstalledFiles(0, manifestPaths({}, state.installDir, ""));
   state.logFile = nullptr;
   state.installDir = savedDir;
   fs::current_path(savedCwd);

@@ -39,13 +39,15 @@ bool removeFromScheduler(const std::string& name) {
   return runLogged(remove) == 0;
 }
 
-// /dev/<name> goes only when it is something a queue could have left there:
-// a regular file, a FIFO or a link. Device nodes such as /dev/zero stay.
+// /dev/<name> goes only when it is the plain file a queue printing to a
+// file leaves there. Whatever else stands at the name is the system's: a
+// queue named stdout, fd, shm or pts must not take /dev/stdout, /dev/fd, ...
+// with it, nor device nodes such as /dev/zero.
 void removeDeviceFile(const std::string& name) {
   const std::string path = "/dev/" + name;
   struct stat st {};
   if (path == "/dev/null" || ::lstat(path.c_str(), &st) != 0) return;
-  if (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISLNK(st.st_mode)) ::unlink(path.c_str());
+  if (S_ISREG(st.st_mode)) ::unlink(path.c_str());
 }
 
 void retireModelFile(const std::string& name) {

@@ -19,6 +19,16 @@ bool entryExists(const std::string& path);
 // 1 when path exists and is a directory after following links, else 0.
 int isDirectory(const std::string& path);
 
+// Whether only root can change what path names (links followed): it belongs
+// to root, and neither others nor a group other than root's may write it.
+bool onlyRootCanChange(const std::string& path);
+
+// Whether only root can change what an absolute path leads to, all along
+// it: every directory on the way and the entry itself belong to root and no
+// one else may write them, both for the path as written (a link on the way
+// must be root's too) and for the path its links resolve to.
+bool onlyRootCanChangeAlong(const std::string& path);
+
 // Closes a file descriptor when it goes out of scope.
 class Fd {
  public:

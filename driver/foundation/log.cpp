@@ -4,6 +4,7 @@
 #include <ctime>
 #include <utility>
 
+#include "discovery/replacement.h"
 #include "discovery/shell.h"
 #include "driver/foundation/state.h"
 
@@ -12,10 +13,27 @@ std::string ctimeNow() {
   return std::ctime(&now);
 }
 
+namespace {
+
+// The log is created anew on each run as a fresh file of its own, renamed
+// over the last run's: whatever stood at its name, a planted link
+// included, is never opened or written through. It keeps the mode, owner
+// and label of a last run's log, as truncating that file would.
+std::FILE* freshLog(const std::string& path) {
+  Replacement fresh(path);
+  if (!fresh.ok() || !fresh.commit(attributesOf(path).value_or(attributesOfNew()))) return nullptr;
+  Fd fd = fresh.takeFd();
+  std::FILE* log = ::fdopen(fd.get(), "w");
+  if (log) fd.release();
+  return log;
+}
+
+}  // namespace
+
 int openLogFile(int userId) {
   if (state.logPath.empty()) state.logPath = kDefaultLogPath;
   if (userId != 0) state.logPath += format("_%d", userId);
-  state.logFile = std::fopen(state.logPath.c_str(), "w");
+  state.logFile = freshLog(state.logPath);
   if (state.logFile == nullptr) return 0;
   if (!state.cmdChcon) return 1;
 

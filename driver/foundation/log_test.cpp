@@ -1,11 +1,14 @@
 #include "driver/foundation/log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 #include "driver/foundation/state.h"
+#include "tests/unit_support.h"
 
 namespace {
 
@@ -32,4 +35,31 @@ TEST(LogLine, EndsEveryTextWithExactlyOneNewline) {
 
 TEST(LogLine, FormatsNothingItself) {
   EXPECT_EQ(logged({"100%s %d"}), "100%s %d\n");
+}
+
+// The log is a fresh file renamed into place: a link at its name is
+// replaced, never written through; a last run's log keeps its mode.
+TEST(OpenLogFile, ReplacesWhatStandsAtItsNameAndWritesLineByLine) {
+  unit_test::TempDir dir;
+  unit_test::writeFile(dir / "victim", "keep\n");
+  ASSERT_EQ(::symlink((dir / "victim").c_str(), (dir / "log").c_str()), 0);
+  clearState();
+  state.logPath = dir / "log";
+  ASSERT_EQ(openLogFile(0), 1);
+  logLine("first");
+  EXPECT_EQ(unit_test::readFile(dir / "log"), "first\n");  // flushed at once
+  closeLogFile();
+  EXPECT_EQ(unit_test::readFile(dir / "victim"), "keep\n");
+  struct stat info {};
+  ASSERT_EQ(::lstat((dir / "log").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+
+  ASSERT_EQ(::chmod((dir / "log").c_str(), 0600), 0);
+  state.logPath = dir / "log";
+  ASSERT_EQ(openLogFile(0), 1);
+  closeLogFile();
+  ASSERT_EQ(::lstat((dir / "log").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(unit_test::readFile(dir / "log").rfind("Finishing Plova 4.0-0 installation : ", 0), 0u);
+  clearState();
 }

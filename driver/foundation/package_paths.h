@@ -54,10 +54,14 @@ std::string packageFilePath(PackageFile file, const std::string& installDir);
 
 // What the uninstall script removes, in its order. The filter link goes
 // before the filter: the script's `[ -f ]` follows the link, so once the
-// filter is gone the link would stay behind.
+// filter is gone the link would stay behind. The script removes the files
+// that setup -d removes, so that the directories it then removes only when
+// empty are left empty by an installation of the package's own; the script
+// itself comes last, after the files the manifest installed.
 inline constexpr PackageFile kScriptRemovals[] = {
     PackageFile::InfoFile, PackageFile::FilterLink, PackageFile::Filter,      PackageFile::NetworkClient,
     PackageFile::Setup,    PackageFile::Icon,       PackageFile::EtcManifest, PackageFile::Manifest,
+    PackageFile::Plova,
 };
 
 // What setup -d deletes, in its order; the filter link is tried twice, so its
@@ -68,8 +72,22 @@ inline constexpr PackageFile kDeinstalledFiles[] = {
     PackageFile::EtcManifest, PackageFile::FilterLink, PackageFile::NetworkClient,
 };
 
-// The directories below the install directory that setup -d removes, in order.
-inline constexpr const char* kDeinstalledDirectories[] = {"Default", "ppd", "etc", "bin"};
+// The directories below the install directory that setup -d and the
+// uninstall script remove, in order: the package's own trees whole, then the
+// directories that other files may share, only once the package's files are
+// gone from them and nothing else is left.
+inline constexpr const char* kDeinstalledTrees[] = {"Default", "ppd"};
+inline constexpr const char* kDeinstalledSharedDirectories[] = {"etc", "bin"};
+
+// Whether path names / or a directory of the system (/usr, /usr/local, /etc,
+// /var, /opt, /home, ...), as written or once its links are resolved: such a
+// directory holds what is not the package's, and is never an install or
+// de-install directory.
+bool isSystemDirectory(const std::string& path);
+
+// Whether a and b name the same directory, as written (with "." and ".."
+// and repeated or trailing slashes settled) or once their links are resolved.
+bool sameDirectory(const std::string& a, const std::string& b);
 
 // The configuration file of a queue, below the unpacked package.
 std::string queueConfigPath(const std::string& queueName);

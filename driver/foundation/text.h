@@ -13,3 +13,9 @@ inline void trimLineEnd(std::string& text) {
 // blanks, tabs, control characters and every byte from 0x80 up. Such bytes
 // separate the words of a manifest line and lead the value of USRDIR.
 inline bool isSignedBlankOrBelow(char c) { return static_cast<signed char>(c) <= ' '; }
+
+// The text after the last "/" of a path, or the whole path without one.
+inline std::string lastComponent(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}

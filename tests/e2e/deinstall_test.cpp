@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/golden.h"
 #include "tests/throwaway_root.h"
 
 using ::testing::HasSubstr;
@@ -91,24 +92,32 @@ std::string deletedQueueLines(const std::string& lpadmin, const std::string& que
 
 // The whole list of the package's files after a full installation: order 3
 // removes the filter, order 4 its link (dangling by then), order 10 finds
-// nothing left.
-constexpr const char* kAllFilesDeleted =
-    "Deleting file: '/opt/kwo/plova' - OK.\n"
-    "Deleting file: '/opt/kwo/plovaInfo4.0' - OK.\n"
-    "Deleting file: '/opt/kwo/bin/woxgsfilter' - OK.\n"
-    "Deleting file: '/usr/bin/woxgsfilter' - OK.\n"
-    "Deleting file: '/opt/kwo/etc/UNINSTALLPLOVA' - OK.\n"
-    "Deleting file: '/opt/kwo/bin/setup' - OK.\n"
-    "Deleting file: '/opt/kwo/etc/plova4.0.png' - OK.\n"
-    "Deleting file: '/opt/kwo/PLOVAINST.CONF' - OK.\n"
-    "Deleting file: '/opt/kwo/etc/PLOVAINST.CONF' - OK.\n"
-    "Deleting file: '/usr/bin/woxgsfilter' - Not possible!\n"
-    "Deleting file: '/opt/kwo/bin/nc' - OK.\n"
-    "Deleting directory: '/opt/kwo/Default' - OK.\n"
-    "Deleting directory: '/opt/kwo/ppd' - OK.\n"
-    "Deleting directory: '/opt/kwo/etc' - OK.\n"
-    "Deleting directory: '/opt/kwo/bin' - OK.\n"
-    "Plova 4.0-0 has been un-installed from the system.\n";
+// nothing left; then the files the manifest installed (every program of
+// bin/ and manual page besides the fixed ones, README, the policy module),
+// the package's own trees, and the directories it made, each empty by then.
+std::string allFilesDeleted() {
+  std::string lines =
+      "Deleting file: '/opt/kwo/plova' - OK.\n"
+      "Deleting file: '/opt/kwo/plovaInfo4.0' - OK.\n"
+      "Deleting file: '/opt/kwo/bin/woxgsfilter' - OK.\n"
+      "Deleting file: '/usr/bin/woxgsfilter' - OK.\n"
+      "Deleting file: '/opt/kwo/etc/UNINSTALLPLOVA' - OK.\n"
+      "Deleting file: '/opt/kwo/bin/setup' - OK.\n"
+      "Deleting file: '/opt/kwo/etc/plova4.0.png' - OK.\n"
+      "Deleting file: '/opt/kwo/PLOVAINST.CONF' - OK.\n"
+      "Deleting file: '/opt/kwo/etc/PLOVAINST.CONF' - OK.\n"
+      "Deleting file: '/usr/bin/woxgsfilter' - Not possible!\n"
+      "Deleting file: '/opt/kwo/bin/nc' - OK.\n";
+  for (const std::string& file : packageManifestFiles("/opt/kwo")) lines += "Deleting file: '" + file + "' - OK.\n";
+  return lines +
+         "Deleting directory: '/opt/kwo/Default' - OK.\n"
+         "Deleting directory: '/opt/kwo/ppd' - OK.\n"
+         "Deleting directory: '/opt/kwo/man/man8' - OK.\n"
+         "Deleting directory: '/opt/kwo/etc' - OK.\n"
+         "Deleting directory: '/opt/kwo/bin' - OK.\n"
+         "Deleting directory: '/opt/kwo/man' - OK.\n"
+         "Plova 4.0-0 has been un-installed from the system.\n";
+}
 
 TEST(Deinstall, RecordedQueuesLeaveTheSchedulerOthersStay) {
   auto run = runDeinstall(R"(
@@ -126,7 +135,7 @@ TEST(Deinstall, RecordedQueuesLeaveTheSchedulerOthersStay) {
   const std::string lpadmin = logValue(log, "lpadmin = ");
   EXPECT_THAT(lpadmin, HasSubstr("lpadmin"));
   EXPECT_THAT(log, HasSubstr("Number of Plova printers found: 5.\n" + deletedQueueLines(lpadmin, "q1") +
-                             deletedQueueLines(lpadmin, "q2") + kAllFilesDeleted));
+                             deletedQueueLines(lpadmin, "q2") + allFilesDeleted()));
   EXPECT_THAT(log, Not(HasSubstr("-xfirst")));
   EXPECT_THAT(log, Not(HasSubstr("-xDefault")));
   EXPECT_EQ(run.file("stderr"), "Plova 4.0-0 has been un-installed from the system.\n\n");
@@ -209,7 +218,7 @@ TEST(Deinstall, SchedulerTypes) {
 
 // Names from the printers block that could lead outside one directory entry
 // are refused; a link planted in a queue's directory is removed as a link;
-// device nodes named like queues stay.
+// of what stands in /dev under a queue's name only a plain file goes.
 TEST(Deinstall, NothingOutsideThePackageIsTouched) {
   const std::string longName(80, 'q');
   auto run = runDeinstall(R"(
@@ -233,7 +242,8 @@ TEST(Deinstall, NothingOutsideThePackageIsTouched) {
   EXPECT_EQ(run.file("after"), run.file("before"));
   EXPECT_THAT(run.file("after"), HasSubstr("c 666 /dev/zero\n"));  // /dev/null, /dev/zero ...
   for (const char* node : {"lp0\n", "null\n", "zero\n"}) EXPECT_THAT(run.file("dev"), HasSubstr(node));
-  for (const char* gone : {"q1\n", "q2\n", "q3\n"}) EXPECT_THAT(run.file("dev"), Not(HasSubstr(gone)));
+  EXPECT_THAT(run.file("dev"), Not(HasSubstr("q1\n")));
+  for (const char* kept : {"q2\n", "q3\n"}) EXPECT_THAT(run.file("dev"), HasSubstr(kept));
   const std::string log = run.log();
   for (const std::string& name : {std::string(".."), std::string("../etc"), longName})
     EXPECT_THAT(log, HasSubstr("The printer name '" + name + "' cannot name a queue of its own; it is left alone.\n"));

@@ -92,7 +92,7 @@ TEST(Install, NewInstallationFromOptKwoBinThenUpgrade) {
   expectPath(run, "/opt/kwo/plovaInfo4.0", 'f', 0755);
   expectPath(run, "/opt/kwo/etc/UNINSTALLPLOVA", 'f', 0755);
   EXPECT_EQ(withDateMasked(run.written("/opt/kwo/etc/UNINSTALLPLOVA")),
-            expectedUninstallScript("/opt/kwo", "/usr/share/ppd/kwo", "/usr/bin/rm"));
+            expectedPackageUninstallScript("/opt/kwo", "/usr/share/ppd/kwo", "/usr/bin/rm"));
   expectPath(run, "/usr/bin/woxgsfilter", 'l', 0, "/opt/kwo/bin/woxgsfilter");
   expectPath(run, "/usr/share/cups/model/kwo", 'l', 0, "/usr/share/ppd/kwo");
   expectPath(run, "/usr/share/ppd/kwo", 'd', 0755);
@@ -137,8 +137,8 @@ TEST(Install, PackageUnpackedElsewhereIsCopiedWithItsModes) {
 
   // The tree as installed, before the uninstall script removed it: every
   // program and manual page that the package holds, with the manifest's
-  // modes; the directories that the item loop makes are 0777.
-  std::string tree = "777 root:root d /opt/other\n"
+  // modes; every directory setup makes is 0755, so only root may change it.
+  std::string tree = "755 root:root d /opt/other\n"
                      "644 root:root f /opt/other/README\n"
                      "755 root:root d /opt/other/bin\n";
   for (const std::string& program : packageFiles("bin")) tree += "755 root:root f /opt/other/bin/" + program + "\n";
@@ -146,14 +146,14 @@ TEST(Install, PackageUnpackedElsewhereIsCopiedWithItsModes) {
           "644 root:root f /opt/other/etc/PLOVAINST.CONF\n"
           "755 root:root f /opt/other/etc/UNINSTALLPLOVA\n"
           "644 root:root f /opt/other/etc/plova.pp\n"
-          "777 root:root d /opt/other/man\n"
-          "777 root:root d /opt/other/man/man8\n";
+          "755 root:root d /opt/other/man\n"
+          "755 root:root d /opt/other/man/man8\n";
   for (const std::string& page : packageFiles("man/man8")) tree += "644 root:root f /opt/other/man/man8/" + page + "\n";
   tree += "755 root:root f /opt/other/plovaInfo4.0\n";
   EXPECT_EQ(run.file("tree"), tree);
   EXPECT_EQ(run.file("info"), expectedInfoFile("/opt/other"));
   EXPECT_EQ(withDateMasked(run.file("script")),
-            expectedUninstallScript("/opt/other", "/usr/share/ppd/kwo", "/usr/bin/rm"));
+            expectedPackageUninstallScript("/opt/other", "/usr/share/ppd/kwo", "/usr/bin/rm"));
   expectPackagePpds(run, "/usr/share/ppd/kwo");
 
   // The uninstall script: no keeps everything, o removes the installation
@@ -269,9 +269,9 @@ TEST(Install, PackagePpdDirectoryFallsBackToTheModelDirectory) {
   EXPECT_THAT(log, HasSubstr("Could not create directory: /usr/opt/ppd/kwo\n"
                              "Falling back to CUPS model dir: /usr/share/cups/model\n"
                              "Created directory: '/usr/share/cups/model/kwo'.\n"
-                             "Changing execution rights of '/usr/share/cups/model/kwo' to  00766.\n"));
+                             "Changing execution rights of '/usr/share/cups/model/kwo' to  00755.\n"));
   EXPECT_THAT(log, Not(HasSubstr("Created directory: '/usr/opt")));
-  expectPath(run, "/usr/share/cups/model/kwo", 'd', 0766);
+  expectPath(run, "/usr/share/cups/model/kwo", 'd', 0755);
   expectPackagePpds(run, "/usr/share/cups/model/kwo");
   EXPECT_THAT(run.written("/opt/kwo/etc/UNINSTALLPLOVA"), HasSubstr("delDir /usr/share/cups/model/kwo/ppd\n"));
   EXPECT_FALSE(run.touched("/usr/opt"));
@@ -308,12 +308,12 @@ EOF
   expectPath(run, "/opt/kwo/bin/nc", 'f', 0755);  // short, but nc is copied
   EXPECT_FALSE(run.touched("/opt/kwo/bin/ab"));  // two characters: never
   EXPECT_THAT(log, Not(HasSubstr("Copying file ab ")));
-  expectPath(run, "/opt/kwo/doc", 'd', 0777);
+  expectPath(run, "/opt/kwo/doc", 'd', 0755);
   expectPath(run, "/opt/kwo/doc/doc1", 'f', 0640);
   expectPath(run, "/opt/kwo/doc/doc2", 'f', 0644);  // a bare name: where the previous item went
   expectPath(run, "/opt/kwo/doc/doc3", 'f', 0600);  // "./" alone: the same
   // A pattern's mode goes on every file it copied.
-  expectPath(run, "/usr/lib/plovatest", 'd', 0777);
+  expectPath(run, "/usr/lib/plovatest", 'd', 0755);
   expectPath(run, "/usr/lib/plovatest/a.txt", 'f', 0604);
   expectPath(run, "/usr/lib/plovatest/b.txt", 'f', 0604);
   EXPECT_FALSE(run.touched("/usr/lib/plovatest/c.dat"));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/golden.h"
 #include "tests/throwaway_root.h"
 
 using ::testing::IsEmpty;
@@ -74,24 +75,30 @@ lpoptions -p Q_VELOR -l | grep PageSize >"$OUT/velor.pagesize"
 // What removing a real installation logs: the files and directories the
 // manifest put there go, the ones it never installs are "Not possible!", as
 // is the second try on the filter's link.
-constexpr const char* kRemovalLines =
-    "Number of Plova printers found: 1.\n"
-    "Deleting file: '/opt/kwo/plova' - Not possible!\n"
-    "Deleting file: '/opt/kwo/plovaInfo4.0' - OK.\n"
-    "Deleting file: '/opt/kwo/bin/woxgsfilter' - OK.\n"
-    "Deleting file: '/usr/bin/woxgsfilter' - OK.\n"
-    "Deleting file: '/opt/kwo/etc/UNINSTALLPLOVA' - OK.\n"
-    "Deleting file: '/opt/kwo/bin/setup' - OK.\n"
-    "Deleting file: '/opt/kwo/etc/plova4.0.png' - Not possible!\n"
-    "Deleting file: '/opt/kwo/PLOVAINST.CONF' - Not possible!\n"
-    "Deleting file: '/opt/kwo/etc/PLOVAINST.CONF' - OK.\n"
-    "Deleting file: '/usr/bin/woxgsfilter' - Not possible!\n"
-    "Deleting file: '/opt/kwo/bin/nc' - Not possible!\n"
-    "Deleting directory: '/opt/kwo/Default' - Not possible!\n"
-    "Deleting directory: '/opt/kwo/ppd' - OK.\n"
-    "Deleting directory: '/opt/kwo/etc' - OK.\n"
-    "Deleting directory: '/opt/kwo/bin' - OK.\n"
-    "Plova 4.0-0 has been un-installed from the system.\n";
+std::string removalLines() {
+  std::string lines =
+      "Number of Plova printers found: 1.\n"
+      "Deleting file: '/opt/kwo/plova' - Not possible!\n"
+      "Deleting file: '/opt/kwo/plovaInfo4.0' - OK.\n"
+      "Deleting file: '/opt/kwo/bin/woxgsfilter' - OK.\n"
+      "Deleting file: '/usr/bin/woxgsfilter' - OK.\n"
+      "Deleting file: '/opt/kwo/etc/UNINSTALLPLOVA' - OK.\n"
+      "Deleting file: '/opt/kwo/bin/setup' - OK.\n"
+      "Deleting file: '/opt/kwo/etc/plova4.0.png' - Not possible!\n"
+      "Deleting file: '/opt/kwo/PLOVAINST.CONF' - Not possible!\n"
+      "Deleting file: '/opt/kwo/etc/PLOVAINST.CONF' - OK.\n"
+      "Deleting file: '/usr/bin/woxgsfilter' - Not possible!\n"
+      "Deleting file: '/opt/kwo/bin/nc' - Not possible!\n";
+  for (const std::string& file : packageManifestFiles("/opt/kwo")) lines += "Deleting file: '" + file + "' - OK.\n";
+  return lines +
+         "Deleting directory: '/opt/kwo/Default' - Not possible!\n"
+         "Deleting directory: '/opt/kwo/ppd' - OK.\n"
+         "Deleting directory: '/opt/kwo/man/man8' - OK.\n"
+         "Deleting directory: '/opt/kwo/etc' - OK.\n"
+         "Deleting directory: '/opt/kwo/bin' - OK.\n"
+         "Deleting directory: '/opt/kwo/man' - OK.\n"
+         "Plova 4.0-0 has been un-installed from the system.\n";
+}
 
 // Paths the scenario itself made: the CUPS server's own state, the queues it
 // created, the stand-in systemctl.
@@ -105,21 +112,15 @@ const std::vector<std::string> kScenarioPaths = {
 // root's own /var/log and is checked on its own).
 std::set<std::string> keptPaths() {
   std::set<std::string> kept = {
-      // The install directory itself, with the README and the manual pages
-      // (below), which removal does not know.
+      // The install directory itself, empty: setup -d leaves it.
       "/opt/kwo",
-      "/opt/kwo/README",
       // The package PPD directory keeps its PPD files (below).
       // The queue that moved to the new PPD keeps it, and its backup stays.
       "/etc/cups/ppd/Q_VELOR.ppd",
       "/usr/share/Q_VELOR.ppd.rpmsave",
-      // The manual page: the removal's fixed list of files does not name it.
-      "/opt/kwo/man/man8/preview.8",
   };
   for (const auto& entry : std::filesystem::directory_iterator(std::string(BUILD_ROOT) + "/kwo/ppd"))
     kept.insert("/usr/share/ppd/kwo/" + entry.path().filename().string());
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(BUILD_ROOT) + "/kwo/man/man8"))
-    kept.insert("/opt/kwo/man/man8/" + entry.path().filename().string());
   return kept;
 }
 
@@ -131,7 +132,7 @@ TEST(Lifecycle, InstallUpgradeRemoveLeavesOnlyWhatIsKept) {
   EXPECT_THAT(run.file("upgrade.log"), HasSubstr("Upgrade Mode = 2.\n"));
   for (const char* step : {"install.log", "upgrade.log"})
     EXPECT_THAT(run.file(step), HasSubstr("Finishing Plova 4.0-0 installation : ")) << step;
-  EXPECT_THAT(run.log(), HasSubstr(kRemovalLines));
+  EXPECT_THAT(run.log(), HasSubstr(removalLines()));
   EXPECT_EQ(run.file("deinstall.err"), "Plova 4.0-0 has been un-installed from the system.\n\n");
 
   // The queues are not recorded in the information file, so both stay; the

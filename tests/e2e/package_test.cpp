@@ -227,9 +227,8 @@ find /opt/kwo /usr/bin/woxgsfilter 2>/dev/null | sort >"$OUT/left"
   EXPECT_EQ(run.file("restarts"),
             "systemctl restart cups.service\nsystemctl restart cups.service\nsystemctl restart cups.service\n");
 
-  // Removal leaves the manual pages and the README, which it does not know.
+  // Removal takes every file the package installed, the manual pages and
+  // the README included: only the install directory itself stays.
   EXPECT_EQ(run.file("deinstall.err"), "Plova 4.0-0 has been un-installed from the system.\n\n");
-  std::string left = "/opt/kwo\n/opt/kwo/README\n/opt/kwo/man\n/opt/kwo/man/man8\n";
-  for (const std::string& page : namesIn(kPackageSource / "man" / "man8", "/opt/kwo/man/man8/")) left += page + "\n";
-  EXPECT_EQ(run.file("left"), left);
+  EXPECT_EQ(run.file("left"), "/opt/kwo\n");
 }

@@ -104,6 +104,7 @@ TEST(Survey, CupsdPathAndStartUpScriptGiveTheCupsDirectories) {
   auto run = runSurvey(R"(
     lay_package
     rm -f /etc/init.d/cups
+    cp /bin/sleep /usr/local/sbin/cupsd   # a program of root's own, as the prefix requires
     daemon /usr/local/sbin/cupsd; p=$!
     WOXLPMODE= run_setup 2>/dev/null; keep local
     kill $p

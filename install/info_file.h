@@ -9,6 +9,14 @@
 // (found by the 2.0 probe) or 2 (by the 4.0 probe). Returns 0 when not.
 int findInstallation(std::string& directory, unsigned& infoVersion);
 
+// The outcome of scanning one information file for its USRDIR line.
+enum class UsrdirScan { NoHit, Hit, Refused };
+
+// Takes the value of the first part that holds USRDIR. A value that runs to
+// the end of a full part and goes on in the next part would come out cut: it
+// is refused instead.
+UsrdirScan scanForUsrdir(std::FILE* file, std::string& directory);
+
 // Whether an opened information file may be believed: it must belong to
 // root or to the user running setup. The install directory is world-writable,
 // so anyone could plant a file there naming a directory or queues of their

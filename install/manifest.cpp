@@ -51,43 +51,60 @@ File openManifest(std::string& path) {
   return openFile(path, "r");
 }
 
-enum class Line { Item, Skipped, End };
-
-// Reads one manifest line into the next row of itemTable.
-Line readItem(const std::string& path, std::string line) {
-  if (line.find("@@NULL") != std::string::npos) return Line::End;
-  if (line[0] == '#' || line[0] == '\n') return Line::Skipped;
-  trimLineEnd(line);
-  const std::size_t sourceEnd = wordEnd(line, 0);
-  if (sourceEnd == 0) return Line::Skipped;
-  const std::string source = line.substr(0, sourceEnd);
-  if (source.size() > kItemSourceMax) {
-    logMsg(Msg::SourceTooLong, source, static_cast<int>(kItemSourceMax));
-    return Line::Skipped;
-  }
-  if (!isSafeSource(source)) {
-    logMsg(Msg::SourceUnsafe, source);
-    return Line::Skipped;
+// Stores one manifest line in the next row of itemTable, reporting a
+// refusal. False when reading ends here.
+bool storeItem(const std::string& path, const std::string& line) {
+  const ManifestLine parsed = parseManifestLine(line);
+  switch (parsed.kind) {
+    case ManifestLine::End: return false;
+    case ManifestLine::Skipped: return true;
+    case ManifestLine::SourceTooLong:
+      logMsg(Msg::SourceTooLong, parsed.item.source, static_cast<int>(kItemSourceMax));
+      return true;
+    case ManifestLine::SourceUnsafe: logMsg(Msg::SourceUnsafe, parsed.item.source); return true;
+    case ManifestLine::Item: break;
   }
   if (itemCount == static_cast<int>(kItemTableSize)) {
     logMsg(Msg::ManifestFull, path, static_cast<int>(kItemTableSize), itemCount);
-    return Line::End;
+    return false;
   }
-
-  InstallItem& item = itemTable[static_cast<std::size_t>(itemCount++)];
-  item.source = source;
-  std::size_t at = sourceEnd;
-  while (at < line.size() && isSignedBlankOrBelow(line[at])) ++at;
-  const std::size_t destinationEnd = wordEnd(line, at);
-  if (destinationEnd == at) return Line::Item;
-  item.destination = line.substr(at, destinationEnd - at);
-  item.mode = modeAfter(line, destinationEnd);
+  const InstallItem& item = itemTable[static_cast<std::size_t>(itemCount++)] = parsed.item;
   if (state.debugLevel > 0 && item.mode > 0)
     std::fputs(format(text(Msg::ManifestTraceItem), item.source, item.destination, item.mode).c_str(), stderr);
-  return Line::Item;
+  return true;
 }
 
 }  // namespace
+
+ManifestLine parseManifestLine(std::string line) {
+  ManifestLine parsed;
+  if (line.find("@@NULL") != std::string::npos) {
+    parsed.kind = ManifestLine::End;
+    return parsed;
+  }
+  if (line.empty() || line[0] == '#' || line[0] == '\n') return parsed;
+  trimLineEnd(line);
+  const std::size_t sourceEnd = wordEnd(line, 0);
+  if (sourceEnd == 0) return parsed;
+  InstallItem& item = parsed.item;
+  item.source = line.substr(0, sourceEnd);
+  if (item.source.size() > kItemSourceMax) {
+    parsed.kind = ManifestLine::SourceTooLong;
+    return parsed;
+  }
+  if (!isSafeSource(item.source)) {
+    parsed.kind = ManifestLine::SourceUnsafe;
+    return parsed;
+  }
+  parsed.kind = ManifestLine::Item;
+  std::size_t at = sourceEnd;
+  while (at < line.size() && isSignedBlankOrBelow(line[at])) ++at;
+  const std::size_t destinationEnd = wordEnd(line, at);
+  if (destinationEnd == at) return parsed;
+  item.destination = line.substr(at, destinationEnd - at);
+  item.mode = modeAfter(line, destinationEnd);
+  return parsed;
+}
 
 int getInfoData() {
   itemTable.fill(InstallItem{});
@@ -101,6 +118,6 @@ int getInfoData() {
   logMsg(Msg::ManifestOpened, path);
   std::string line;
   while (readPart(manifest.get(), line))
-    if (readItem(path, line) == Line::End) break;
+    if (!storeItem(path, line)) break;
   return itemCount;
 }

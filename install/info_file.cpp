@@ -39,6 +39,7 @@ bool probe(const std::string& candidate, std::string& directory) {
   switch (scanForUsrdir(file.get(), value)) {
     case UsrdirScan::Hit: directory = value; return true;
     case UsrdirScan::Refused: logMsg(Msg::UsrdirTooLong, candidate, kLinePartMax); return false;
+    case UsrdirScan::NulByte: logMsg(Msg::UsrdirNulByte, candidate); return false;
     case UsrdirScan::NoHit: return false;
   }
   return false;
@@ -68,7 +69,9 @@ UsrdirScan scanForUsrdir(std::FILE* file, std::string& directory) {
       const int next = std::fgetc(file);
       if (next != EOF && next != ' ' && next != '\n') return UsrdirScan::Refused;
     }
-    directory = part.substr(at, end - at);
+    const std::string value = part.substr(at, end - at);
+    if (value.find('\0') != std::string::npos) return UsrdirScan::NulByte;
+    directory = value;
     return UsrdirScan::Hit;
   }
   return UsrdirScan::NoHit;

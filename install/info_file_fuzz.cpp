@@ -19,6 +19,7 @@ void checkUsrdir(const std::uint8_t* data, std::size_t size) {
   }
   fuzz::require(directory.size() < kLinePartMax, "the directory comes from one part");
   fuzz::require(directory.find_first_of(" \n") == std::string::npos, "the directory is one word");
+  fuzz::require(directory.find('\0') == std::string::npos, "the directory holds no NUL, where its paths would end");
   fuzz::require(fuzz::text(data, size).find(directory) != std::string_view::npos,
                 "the directory stands in the file");
 }
@@ -35,8 +36,8 @@ void checkPrinters(const std::uint8_t* data, std::size_t size) {
     for (int i = 0; i < count; ++i, record = record->next) {
       const std::string& name = record->queueName;
       fuzz::require(record->index == i, "the records are in block order");
-      fuzz::require(name.size() <= kQueueNameMax && name.find('/') == std::string::npos && name != "." &&
-                        name != "..",
+      fuzz::require(name.size() <= kQueueNameMax && name.find_first_of(std::string_view("/\0", 2)) == std::string::npos &&
+                        name != "." && name != "..",
                     "every name names one directory entry");
     }
     fuzz::require(count == 0 || record == &list, "the ring holds the block's names");

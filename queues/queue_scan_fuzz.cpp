@@ -34,7 +34,8 @@ void checkFileName(std::string_view fileName) {
   if (!queue) return;
   const std::string& name = *queue;
   fuzz::require(!name.empty() && name.size() <= kQueueNameMax, "a queue name is 1 to 79 characters");
-  fuzz::require(name.find('/') == std::string::npos && name != "." && name != "..", "one directory entry");
+  fuzz::require(name.find_first_of(std::string_view("/\0", 2)) == std::string::npos && name != "." && name != "..",
+                "one directory entry");
   fuzz::require(fileName.substr(0, name.size()) == name, "the name starts the file name");
 }
 

@@ -1,6 +1,7 @@
 // A whole new PPD file through processNewPPD, with a few collected defaults:
 // only default lines inside option blocks change, every other line comes out
-// byte for byte. Each line also goes through parseDefaultLine on its own.
+// byte for byte. Each read of the file (at most 255 characters) also goes
+// through parseDefaultLine on its own.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

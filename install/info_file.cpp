@@ -22,40 +22,16 @@ std::string infoPath(const char* name) {
   return format("%s/%s", state.installDir.empty() ? kDefaultInstallDir : state.installDir, name);
 }
 
-// The outcome of scanning one file for its USRDIR line.
-enum class Scan { NoHit, Hit, Refused };
-
-// Takes the value of the first part that holds USRDIR. A value that runs to
-// the end of a full part and goes on in the next part would come out cut: it
-// is refused instead.
-Scan scanForUsrdir(std::FILE* file, std::string& directory) {
-  std::string part;
-  while (readPart(file, part)) {
-    const std::size_t key = part.find("USRDIR");
-    if (key == std::string::npos) continue;
-    std::size_t at = std::min(key + 7, part.size());
-    while (at < part.size() && isSignedBlankOrBelow(part[at])) ++at;
-    std::size_t end = at;
-    while (end < part.size() && part[end] != ' ' && part[end] != '\n') ++end;
-    if (end == part.size() && static_cast<int>(part.size()) == kLinePartMax) {
-      const int next = std::fgetc(file);
-      if (next != EOF && next != ' ' && next != '\n') return Scan::Refused;
-    }
-    directory = part.substr(at, end - at);
-    return Scan::Hit;
-  }
-  return Scan::NoHit;
-}
-
 // One probe: returns true on a hit, with directory set.
 bool probe(const std::string& candidate, std::string& directory) {
   File file = openFile(candidate, "r");
   if (!file || !infoFileTrusted(file.get(), candidate)) return false;
   std::string value;
   switch (scanForUsrdir(file.get(), value)) {
-    case Scan::Hit: directory = value; return true;
-    case Scan::Refused: logMsg(Msg::UsrdirTooLong, candidate, kLinePartMax); return false;
-    case Scan::NoHit: return false;
+    case UsrdirScan::Hit: directory = value; return true;
+    case UsrdirScan::Refused: logMsg(Msg::UsrdirTooLong, candidate, kLinePartMax); return false;
+    case UsrdirScan::NulByte: logMsg(Msg::UsrdirNulByte, candidate); return false;
+    case UsrdirScan::NoHit: return false;
   }
   return false;
 }
@@ -70,6 +46,27 @@ std::string freshInfoText() {
 }
 
 }  // namespace
+
+UsrdirScan scanForUsrdir(std::FILE* file, std::string& directory) {
+  std::string part;
+  while (readPart(file, part)) {
+    const std::size_t key = part.find("USRDIR");
+    if (key == std::string::npos) continue;
+    std::size_t at = std::min(key + 7, part.size());
+    while (at < part.size() && isSignedBlankOrBelow(part[at])) ++at;
+    std::size_t end = at;
+    while (end < part.size() && part[end] != ' ' && part[end] != '\n') ++end;
+    if (end == part.size() && static_cast<int>(part.size()) == kLinePartMax) {
+      const int next = std::fgetc(file);
+      if (next != EOF && next != ' ' && next != '\n') return UsrdirScan::Refused;
+    }
+    const std::string value = part.substr(at, end - at);
+    if (value.find('\0') != std::string::npos) return UsrdirScan::NulByte;
+    directory = value;
+    return UsrdirScan::Hit;
+  }
+  return UsrdirScan::NoHit;
+}
 
 bool infoFileTrusted(std::FILE* file, const std::string& path) {
   struct stat info {};

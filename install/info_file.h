@@ -13,6 +13,15 @@ int findInstallation(std::string& directory, unsigned& infoVersion);
 // The information file that PLOVAINFO names, or none when it is not set.
 std::optional<std::string> infoFileFromEnvironment();
 
+// The outcome of scanning one information file for its USRDIR line.
+enum class UsrdirScan { NoHit, Hit, Refused, NulByte };
+
+// Takes the value of the first part that holds USRDIR. A value that runs to
+// the end of a full part and goes on in the next part would come out cut: it
+// is refused instead. So is a value with a NUL byte, where every path made
+// from it would end ("/opt<NUL>kwo" would stand for /opt).
+UsrdirScan scanForUsrdir(std::FILE* file, std::string& directory);
+
 // Whether an opened information file may be believed: it must belong to
 // root or to the user running setup. Earlier versions left the install
 // directory world-writable, so anyone could have planted a file there naming

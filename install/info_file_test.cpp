@@ -53,6 +53,7 @@ TEST_F(InfoFile, UsrdirLineRules) {
       {"USRDIR " + part248 + " rest\n", 1, part248},
       {"USRDIR " + part248 + "more\n", 0, ""},  // would be cut: refused
       {std::string(250, '#') + "USRDIR /cut/in/two\n", 0, ""},
+      {std::string("USRDIR /opt\0kwo\n", 16), 0, ""},  // would stand for /opt: refused
   };
   for (const UsrdirCase& c : cases) {
     SCOPED_TRACE(c.contents.substr(0, 60));
@@ -64,6 +65,8 @@ TEST_F(InfoFile, UsrdirLineRules) {
   }
   EXPECT_TRUE(Contains(logged(), "The USRDIR value in " + path("info") +
                                   " is longer than its line part of 255 characters; ignored.\n"));
+  EXPECT_TRUE(Contains(logged(), "The USRDIR value in " + path("info") +
+                                  " holds a NUL byte, which would cut every path made from it; ignored.\n"));
 }
 
 TEST_F(InfoFile, PlovainfoThatIsMissingOrTooLongFindsNothing) {

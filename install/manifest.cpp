@@ -62,77 +62,89 @@ bool restOfLineHoldsMore(std::FILE* file) {
   return more;
 }
 
-enum class Line { Item, Skipped, End };
-
-class Reader {
- public:
-  Reader(std::string path, ManifestReport report) : path_(std::move(path)), report_(report) {}
-
-  // Reads one manifest line into the next row of itemTable. A line longer
-  // than one part is refused whole: cut, its rest would become an item of
-  // its own, and its first part would miss what followed.
-  Line readItem(std::string line, bool tooLong) {
-    if (line.find("@@NULL") != std::string::npos) return Line::End;
-    if (line[0] == '#' || line[0] == '\n') return Line::Skipped;
-    trimLineEnd(line);
-    const std::size_t sourceEnd = wordEnd(line, 0);
-    if (sourceEnd == 0) return Line::Skipped;
-    const std::string source = line.substr(0, sourceEnd);
-    if (tooLong) return refuse(Msg::ManifestLineTooLong, source, kLinePartMax);
-    if (source.size() > kItemSourceMax) return refuse(Msg::SourceTooLong, source, static_cast<int>(kItemSourceMax));
-    if (!isSafeSource(source)) return refuse(Msg::SourceUnsafe, source);
-    if (itemCount == static_cast<int>(kItemTableSize)) {
-      note(Msg::ManifestFull, path_, static_cast<int>(kItemTableSize), itemCount);
-      return Line::End;
-    }
-
-    InstallItem& item = itemTable[static_cast<std::size_t>(itemCount++)];
-    item.source = source;
-    std::size_t at = sourceEnd;
-    while (at < line.size() && isSignedBlankOrBelow(line[at])) ++at;
-    const std::size_t destinationEnd = wordEnd(line, at);
-    if (destinationEnd == at) return Line::Item;
-    item.destination = line.substr(at, destinationEnd - at);
-    item.mode = modeAfter(line, destinationEnd);
-    if (report_ == ManifestReport::Logged && state.debugLevel > 0 && item.mode > 0)
-      std::fputs(format(text(Msg::ManifestTraceItem), item.source, item.destination, item.mode).c_str(), stderr);
-    return Line::Item;
+// Stores one manifest line in the next row of itemTable, reporting a
+// refusal when the reading is logged. A line longer than one part is refused
+// whole: cut, its rest would become an item of its own, and its first part
+// would miss what followed. False when reading ends here.
+bool storeItem(const std::string& path, const std::string& line, bool tooLong, ManifestReport report) {
+  const auto note = [report](Msg m, const auto&... args) {
+    if (report == ManifestReport::Logged) logMsg(m, args...);
+  };
+  const ManifestLine parsed = parseManifestLine(line);
+  switch (parsed.kind) {
+    case ManifestLine::End: return false;
+    case ManifestLine::Skipped: return true;
+    case ManifestLine::SourceTooLong:
+      if (tooLong) break;
+      note(Msg::SourceTooLong, parsed.item.source, static_cast<int>(kItemSourceMax));
+      return true;
+    case ManifestLine::SourceUnsafe:
+      if (tooLong) break;
+      note(Msg::SourceUnsafe, parsed.item.source);
+      return true;
+    case ManifestLine::Item: break;
   }
-
-  template <typename... Args>
-  void note(Msg m, const Args&... args) {
-    if (report_ == ManifestReport::Logged) logMsg(m, args...);
+  if (tooLong) {
+    note(Msg::ManifestLineTooLong, parsed.item.source, kLinePartMax);
+    return true;
   }
-
- private:
-  template <typename... Args>
-  Line refuse(Msg m, const Args&... args) {
-    note(m, args...);
-    return Line::Skipped;
+  if (itemCount == static_cast<int>(kItemTableSize)) {
+    note(Msg::ManifestFull, path, static_cast<int>(kItemTableSize), itemCount);
+    return false;
   }
-
-  std::string path_;
-  ManifestReport report_;
-};
+  const InstallItem& item = itemTable[static_cast<std::size_t>(itemCount++)] = parsed.item;
+  if (report == ManifestReport::Logged && state.debugLevel > 0 && item.mode > 0)
+    std::fputs(format(text(Msg::ManifestTraceItem), item.source, item.destination, item.mode).c_str(), stderr);
+  return true;
+}
 
 }  // namespace
+
+ManifestLine parseManifestLine(std::string line) {
+  ManifestLine parsed;
+  if (line.find("@@NULL") != std::string::npos) {
+    parsed.kind = ManifestLine::End;
+    return parsed;
+  }
+  if (line.empty() || line[0] == '#' || line[0] == '\n') return parsed;
+  trimLineEnd(line);
+  const std::size_t sourceEnd = wordEnd(line, 0);
+  if (sourceEnd == 0) return parsed;
+  InstallItem& item = parsed.item;
+  item.source = line.substr(0, sourceEnd);
+  if (item.source.size() > kItemSourceMax) {
+    parsed.kind = ManifestLine::SourceTooLong;
+    return parsed;
+  }
+  if (!isSafeSource(item.source)) {
+    parsed.kind = ManifestLine::SourceUnsafe;
+    return parsed;
+  }
+  parsed.kind = ManifestLine::Item;
+  std::size_t at = sourceEnd;
+  while (at < line.size() && isSignedBlankOrBelow(line[at])) ++at;
+  const std::size_t destinationEnd = wordEnd(line, at);
+  if (destinationEnd == at) return parsed;
+  item.destination = line.substr(at, destinationEnd - at);
+  item.mode = modeAfter(line, destinationEnd);
+  return parsed;
+}
 
 int getInfoData(ManifestReport report) {
   itemTable.fill(InstallItem{});
   itemCount = 0;
   std::string path;
   File manifest = openManifest(path);
-  Reader reader(path, report);
   if (!manifest) {
-    reader.note(Msg::CannotOpenManifest, path);
+    if (report == ManifestReport::Logged) logMsg(Msg::CannotOpenManifest, path);
     return 0;
   }
-  reader.note(Msg::ManifestOpened, path);
+  if (report == ManifestReport::Logged) logMsg(Msg::ManifestOpened, path);
   std::string line;
   while (readPart(manifest.get(), line)) {
     const bool full = static_cast<int>(line.size()) == kLinePartMax && line.back() != '\n';
     const bool tooLong = full && restOfLineHoldsMore(manifest.get());
-    if (reader.readItem(line, tooLong) == Line::End) break;
+    if (!storeItem(path, line, tooLong, report)) break;
   }
   return itemCount;
 }

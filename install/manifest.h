@@ -15,6 +15,19 @@ struct InstallItem {
   int mode = 0;
 };
 
+// What one line of the manifest says: an item, a line passed over, the end
+// marker "@@NULL", or a source refused (kept in item.source for the report).
+struct ManifestLine {
+  enum Kind { Item, Skipped, End, SourceTooLong, SourceUnsafe };
+  Kind kind = Skipped;
+  InstallItem item;
+};
+
+// Reads one line (a part of at most 255 characters, its newline included):
+// the source is the first word, the destination the second, the mode the
+// octal number from the first "00" after the destination.
+ManifestLine parseManifestLine(std::string line);
+
 extern std::array<InstallItem, kItemTableSize> itemTable;
 extern int itemCount;
 

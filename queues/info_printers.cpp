@@ -35,10 +35,13 @@ int readInfoPrinters(unsigned version, PList* list, int& count) {
   const std::string path = state.installDir + "/" + (version == 1 ? kOldInfoFileName : kInfoFileName);
   File file = openFile(path, "r");
   if (!file || !infoFileTrusted(file.get(), path)) return 0;
+  return readPrintersBlock(file.get(), list, count);
+}
 
+int readPrintersBlock(std::FILE* file, PList* list, int& count) {
   std::string line;
   bool inBlock = false;
-  while (!inBlock && readPart(file.get(), line)) {
+  while (!inBlock && readPart(file, line)) {
     trimNameEnd(line);
     inBlock = line == "%%WOXBLOCK_PRINTERS_BEGIN";
   }
@@ -46,7 +49,7 @@ int readInfoPrinters(unsigned version, PList* list, int& count) {
 
   freePList(list);
   int names = 0;
-  while (readNameLine(file.get(), line)) {
+  while (readNameLine(file, line)) {
     trimNameEnd(line);
     if (line == "%%WOXBLOCK_PRINTERS_END") break;
     PList* record = names == 0 ? list : new PList{};

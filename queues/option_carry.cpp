@@ -59,8 +59,11 @@ OptList* findOption(OptList* list, std::string_view name) {
 
 int processNewPPD(std::FILE* in, std::FILE* out, OptList* list, int optionCount) {
   logMsg(Msg::ProcessNewPpd, optionCount);
+  // Lines are taken whole, however long: a line read in parts could have
+  // its "*CloseUI" cut in two (the block would run on over the lines after
+  // it) or leave the rest of a replaced default line behind as a line.
   bool inside = false;
-  for (std::string line; readPart(in, line);) {
+  for (std::string line; readLine(in, line);) {
     const bool inBlock = inside ? !contains(line, "*CloseUI") : contains(line, "*OpenUI");
     inside = inBlock;
     std::string value;

@@ -98,6 +98,21 @@ TEST(ProcessNewPpd, RewritesDefaultLinesInsideOptionBlocksOnly) {
             "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n*CloseUI: *PageSize\n");
 }
 
+TEST(ProcessNewPpd, LinesLongerThanOneReadAreTakenWhole) {
+  const std::string blanks(300, ' ');
+  Options options{{"PageSize", "A4"}};
+  // A long default line is replaced whole: no rest of it is left behind as
+  // a line of its own.
+  EXPECT_EQ(rewrite("*OpenUI *PageSize: PickOne\n*DefaultPageSize:" + blanks + "Letter\n*CloseUI: *PageSize\n",
+                    &options.head, 1),
+            "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n*CloseUI: *PageSize\n");
+  // A *CloseUI across the 255th character closes the block: the default
+  // line after it is outside and stays as it is.
+  const std::string outside = "*OpenUI *PageSize: PickOne\n" + std::string(251, ' ') +
+                              "*CloseUI: *PageSize\n*DefaultPageSize:  Letter\r\n";
+  EXPECT_EQ(rewrite(outside, &options.head, 1), outside);
+}
+
 TEST(ParseDefaultLine, NameAndValue) {
   struct Case {
     const char* line;

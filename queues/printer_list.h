@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "queues/queue_name.h"
@@ -66,3 +67,6 @@ void clearPList(PList* list);
 // no queue). Returns 1 and sets count (infoPrinterCount) when the block
 // exists, else 0.
 int readInfoPrinters(unsigned version, PList* list, int& count);
+
+// The reading of the PRINTERS block itself, from an opened information file.
+int readPrintersBlock(std::FILE* file, PList* list, int& count);

@@ -19,7 +19,8 @@ class QueueName {
   QueueName() = default;
 
   // The name when text can be one: at most 79 characters, not "." or "..",
-  // no "/". The empty text gives the empty name; anything else none.
+  // no "/" and no NUL byte. The empty text gives the empty name; anything
+  // else none.
   static std::optional<QueueName> from(std::string_view text);
 
   const std::string& str() const { return text_; }

@@ -92,6 +92,11 @@ RootRun runInRoot(const std::string& script, const std::vector<fs::path>& inputs
   const int rc = std::system(command.c_str());
   EXPECT_EQ(rc, 0) << "throwaway root failed: " << slurp(run.dir / "out" / "stderr");
 
+  // A report of a sanitized program fails the test, whatever the scenario did after it.
+  std::error_code none;
+  for (const auto& report : fs::directory_iterator(run.dir / "out" / "sanitizer", none))
+    ADD_FAILURE() << "sanitizer report " << report.path().filename() << ":\n" << slurp(report.path());
+
   run.status = std::atoi(slurp(run.dir / "out" / "status").c_str());
   run.out = slurp(run.dir / "out" / "stdout");
   run.err = slurp(run.dir / "out" / "stderr");

@@ -15,6 +15,11 @@
 # IO_DIR/out holds: stdout, stderr and status of the scenario, varlog/ (the
 # root's /var/log), upper/ (a copy of the upper directory) and upper.txt (one
 # line per touched path: type, mode, owner, path, link target).
+#
+# Programs of a sanitized build (scripts/checked-build) write any report to
+# IO_DIR/out/sanitizer/ (writable by every user of the root), where the
+# tests' runner looks for it: a report fails the test even when the scenario
+# goes on past the program that made it.
 set -u
 here=$(dirname "$(readlink -f "$0")")
 
@@ -24,7 +29,7 @@ if [ "${1:-}" != --inner ]; then
   fixtures=${3:+$(readlink -f "$3")}
   [ "$(id -u)" = 0 ] || { echo "throwaway_root: must run as root" >&2; exit 90; }
   [ -f "$io/scenario.sh" ] || { echo "throwaway_root: no $io/scenario.sh" >&2; exit 91; }
-  rm -rf "$io/out" && mkdir -p "$io/out"
+  rm -rf "$io/out" && mkdir -p "$io/out/sanitizer" && chmod 1777 "$io/out/sanitizer"
   cp "$here/e2e_lib.sh" "$io/e2e_lib.sh"
   base=$(mktemp -d /tmp/troot.XXXXXX)
   timeout --kill-after=10 "${TROOT_TIMEOUT:-300}" \
@@ -58,6 +63,8 @@ set +e
 chroot "$r" /usr/bin/env -i \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   HOME=/root LANG=C.UTF-8 TERM=dumb OUT=/run/e2e/out \
+  ASAN_OPTIONS="log_path=/run/e2e/out/sanitizer/report${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+  UBSAN_OPTIONS="log_path=/run/e2e/out/sanitizer/report${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
   /bin/sh -c '. /run/e2e/e2e_lib.sh && . /run/e2e/scenario.sh' \
   >"$io/out/stdout" 2>"$io/out/stderr"
 echo $? >"$io/out/status"

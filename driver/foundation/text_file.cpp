@@ -17,6 +17,15 @@ bool readPart(std::FILE* file, std::string& part, int maxChars) {
   return !part.empty();
 }
 
+bool readLine(std::FILE* file, std::string& line) {
+  line.clear();
+  for (std::string part; readPart(file, part);) {
+    line += part;
+    if (part.back() == '\n') break;
+  }
+  return !line.empty();
+}
+
 bool writeText(std::FILE* file, const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }

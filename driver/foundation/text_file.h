@@ -26,6 +26,11 @@ inline constexpr int kLinePartMax = 255;
 // kLinePartMax characters) into part. Returns false when nothing was read.
 bool readPart(std::FILE* file, std::string& part, int maxChars = kLinePartMax);
 
+// Reads a whole line (up to and including its newline), however long, for
+// a reader that must see a long line as one. Returns false when nothing was
+// read.
+bool readLine(std::FILE* file, std::string& line);
+
 // Writes text to file; returns false when the write failed.
 bool writeText(std::FILE* file, const std::string& text);
 

@@ -4,7 +4,7 @@
 # loopback, until it is taken down.
 #
 #   host.sh up DIR QUEUE=PPD... [--no-foomatic]   prints the holder's pid
-#   host.sh upper DIR                             lists what the host changed
+#   host.sh upper DIR                             lists the paths the host changed
 #   host.sh down DIR
 #
 # DIR is the host's directory on this machine (throwaway_root.sh's IO_DIR).
@@ -54,8 +54,15 @@ upper)
   holder=$(holder_pid "$dir")
   inner=$(awk '{print $4}' "/proc/$holder/stat")
   base=$(tr '\0' '\n' <"/proc/$inner/cmdline" | sed -n '/^--inner$/{n;p;q}')
+  # Directories that only came up because something below them changed are
+  # left out (those that exist on this machine, the lower layer, too).
   cd "/proc/$inner/root$base/upper"
-  find . -mindepth 1 -printf '%y %m %u:%g %s %T@ /%P\t%l\n' | sort -k6
+  find . -mindepth 1 -printf '%y %m %u:%g %s %T@ /%P\t%l\n' | sort -k6 |
+    while IFS= read -r line; do
+      set -- $line
+      [ "$1" = d ] && [ -d "$6" ] && continue
+      printf '%s\n' "$line"
+    done
   ;;
 down)
   dir=$(readlink -f "$2")

@@ -99,7 +99,7 @@ playbook() {
 }
 # Reads the JSON account of a run: stats HOST FIELD, or the message of the
 # role's queue report (task "Show the queues") for HOST.
-stat() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["stats"].get(sys.argv[2],{}).get(sys.argv[3],0))' "$work/$1.json" "$2" "$3"; }
+stats() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["stats"].get(sys.argv[2],{}).get(sys.argv[3],0))' "$work/$1.json" "$2" "$3"; }
 report() {
   python3 - "$work/$1.json" "$2" "$3" <<'PY'
 import json, sys
@@ -126,21 +126,21 @@ done
 expect "check run: print1's queues that would move" "$(report check print1 queues_moving)" "P1_DRAFT P1_OFFICE"
 expect "check run: print2's queue that would move" "$(report check print2 queues_moving)" "P2_HALL"
 for h in "${healthy[@]}"; do
-  [ "$(stat check $h changed)" -gt 0 ] && pass "check run: $h reported changed" || fail "check run: $h not reported changed"
+  [ "$(stats check $h changed)" -gt 0 ] && pass "check run: $h reported changed" || fail "check run: $h not reported changed"
 done
-expect "check run: print3 would fail" "$(stat check print3 failures)" 1
+expect "check run: print3 would fail" "$(stats check print3 failures)" 1
 
 # 2. The real run.
 playbook install
 for h in "${healthy[@]}"; do
-  expect "install: $h not failed" "$(stat install $h failures)" 0
+  expect "install: $h not failed" "$(stats install $h failures)" 0
   on $h 'test -x /opt/kwo/bin/setup && test -e /opt/kwo/plovaInfo4.0' && pass "install: package on $h" || fail "install: no package on $h"
   ww=$(on $h 'find /opt/kwo -type d -perm -o+w')
   expect "install: no directory below /opt/kwo writable by others on $h" "$ww" ""
 done
 expect "install: print1's queues moved" "$(report install print1 queues)" "P1_DRAFT: moved P1_OFFICE: moved"
 expect "install: print2's queue moved" "$(report install print2 queues)" "P2_HALL: moved"
-expect "install: print3 failed" "$(stat install print3 failures)" 1
+expect "install: print3 failed" "$(stats install print3 failures)" 1
 for h in "${hosts[@]}"; do queue_state $h >"$work/$h.queues.installed"; done
 for q in P1_OFFICE P1_DRAFT; do
   [ "$(grep "^$q " "$work/print1.queues.before")" != "$(grep "^$q " "$work/print1.queues.installed")" ] &&
@@ -154,7 +154,7 @@ expect "install: P1_OFFICE keeps A4" "$(grep -c 'PageSize.*\*A4' "$work/print1.q
 
 # 3. The second run.
 playbook second-run
-for h in "${healthy[@]}"; do expect "second run: no change on $h" "$(stat second-run $h changed)" 0; done
+for h in "${healthy[@]}"; do expect "second run: no change on $h" "$(stats second-run $h changed)" 0; done
 
 # 4. Roll back.
 playbook rollback-check --check -e plova_state=rolled_back
@@ -164,7 +164,7 @@ for h in "${healthy[@]}"; do
 done
 playbook rollback -e plova_state=rolled_back
 for h in "${healthy[@]}"; do
-  expect "rollback: $h not failed" "$(stat rollback $h failures)" 0
+  expect "rollback: $h not failed" "$(stats rollback $h failures)" 0
   queue_state $h >"$work/$h.queues.rolledback"
   if cmp -s "$work/$h.queues.before" "$work/$h.queues.rolledback"; then pass "rollback: $h's queues as before the installation"
   else fail "rollback: $h's queues differ"; diff "$work/$h.queues.before" "$work/$h.queues.rolledback" | head || true; fi
@@ -176,12 +176,12 @@ playbook absent-check --check -e plova_state=absent
 for h in "${healthy[@]}"; do on $h 'test -e /opt/kwo/plovaInfo4.0' && pass "absent check: package still on $h" || fail "absent check removed the package on $h"; done
 playbook absent -e plova_state=absent
 for h in "${healthy[@]}"; do
-  expect "absent: $h not failed" "$(stat absent $h failures)" 0
+  expect "absent: $h not failed" "$(stats absent $h failures)" 0
   left=$(on $h 'ls /opt/kwo/plovaInfo4.0 /opt/kwo/bin/setup /usr/bin/woxgsfilter 2>/dev/null' || true)
   expect "absent: package files gone on $h" "$left" ""
 done
 playbook absent-again -e plova_state=absent
-for h in "${healthy[@]}"; do expect "absent again: no change on $h" "$(stat absent-again $h changed)" 0; done
+for h in "${healthy[@]}"; do expect "absent again: no change on $h" "$(stats absent-again $h changed)" 0; done
 
 echo "$failures failed"
 [ "$failures" = 0 ]

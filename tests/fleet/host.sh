@@ -26,7 +26,7 @@ holder_pid() {
 case "$1" in
 up)
   dir=$(readlink -f "$2"); shift 2
-  mkdir -p "$dir" && rm -f "$dir/ready" "$dir/stop"
+  mkdir -p "$dir" && rm -rf "$dir/ready" "$dir/stop" "$dir/out"
   : >"$dir/host.conf"
   echo "TAG=$dir" >>"$dir/host.conf"
   for arg in "$@"; do

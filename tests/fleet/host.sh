@@ -26,7 +26,7 @@ holder_pid() {
 case "$1" in
 up)
   dir=$(readlink -f "$2"); shift 2
-  mkdir -p "$dir" && rm -rf "$dir/ready" "$dir/stop" "$dir/out"
+  mkdir -p "$dir" && rm -rf "$dir/ready" "$dir/stop" "$dir/out" "$dir/holder"
   : >"$dir/host.conf"
   echo "TAG=$dir" >>"$dir/host.conf"
   for arg in "$@"; do
@@ -39,7 +39,7 @@ up)
   TROOT_TIMEOUT=${FLEET_HOST_TIMEOUT:-1200} setsid \
     "$here/../throwaway_root.sh" "$dir" "" "${FLEET_FIXTURES:-}" >"$dir/throwaway.out" 2>&1 &
   for _ in $(seq 1 300); do
-    [ -s "$dir/ready" ] && { holder_pid "$dir"; exit; }
+    [ -s "$dir/ready" ] && { holder_pid "$dir" | tee "$dir/holder"; exit; }
     [ -s "$dir/out/status" ] && break
     sleep 0.1
   done
@@ -51,7 +51,7 @@ upper)
   # The overlay's upper directory lives on a tmpfs of the host's mount
   # namespace; the holder's parent (throwaway_root.sh's inner shell) sees it.
   dir=$(readlink -f "$2")
-  holder=$(holder_pid "$dir")
+  holder=$(cat "$dir/holder")
   inner=$(awk '{print $4}' "/proc/$holder/stat")
   base=$(tr '\0' '\n' <"/proc/$inner/cmdline" | sed -n '/^--inner$/{n;p;q}')
   # Directories that only came up because something below them changed are

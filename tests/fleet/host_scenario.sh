@@ -18,6 +18,8 @@ while pidof cupsd >/dev/null; do sleep 0.05; done
 start_cupsd
 SH
 chmod 755 /usr/bin/systemctl
+# Changes reach the files at once, not while a run is being compared.
+echo "DirtyCleanInterval 0" >>/etc/cups/cupsd.conf
 start_cupsd || exit 1
 
 sed -n 's/^QUEUE //p' $conf | while IFS== read -r queue ppd; do

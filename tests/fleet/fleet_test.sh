@@ -92,17 +92,23 @@ queue_state() {
   on "$1" 'for q in $(lpstat -e | sort); do
     (cd /etc/cups/ppd && sha256sum $q.ppd*); lpoptions -p $q -l | sort | sed "s/^/$q /"; done'
 }
+# What a host's file system holds that differs from this machine's, and the
+# files of the package in its /var/log (a tmpfs of its own).
+host_files() {
+  "$here/host.sh" upper "$work/$1"
+  on "$1" "find /var/log -maxdepth 1 -name 'Plova*' -printf '%y %m %u:%g %s %T@ %p\\n' | sort -k6"
+}
+note_hosts() { for h in "${hosts[@]}"; do host_files $h >"$work/$h.files.before-$1"; done; }
 # check_unchanged RUN: nothing on any host differs from before RUN.
 check_unchanged() {
   for h in "${hosts[@]}"; do
-    "$here/host.sh" upper "$work/$h" >"$work/$h.upper.after-$1"
-    if cmp -s "$work/$h.upper.before-$1" "$work/$h.upper.after-$1"; then pass "$1: nothing changed on $h"
-    else fail "$1 changed $h:"; diff "$work/$h.upper.before-$1" "$work/$h.upper.after-$1" | head -20 || true; fi
+    host_files $h >"$work/$h.files.after-$1"
+    if cmp -s "$work/$h.files.before-$1" "$work/$h.files.after-$1"; then pass "$1: nothing changed on $h"
+    else fail "$1 changed $h:"; diff "$work/$h.files.before-$1" "$work/$h.files.after-$1" | head -20 || true; fi
   done
 }
 # What is left of the package on a host: below /opt/kwo, and the filter link.
 package_left() { on "$1" 'find /opt/kwo -mindepth 1; ls /usr/bin/woxgsfilter 2>/dev/null' || true; }
-note_hosts() { for h in "${hosts[@]}"; do "$here/host.sh" upper "$work/$h" >"$work/$h.upper.before-$1"; done; }
 
 cd "$work"   # no ansible.cfg of the checkout or the caller's directory
 # playbook NAME [HOST=STATE...] [ANSIBLE-PLAYBOOK OPTIONS...]: runs the

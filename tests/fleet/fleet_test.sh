@@ -13,7 +13,7 @@
 #                would fail
 #   install      the healthy hosts' queues move, print3 fails, the others
 #                finish
-#   second-run   no change anywhere
+#   second-run   no change on the healthy hosts
 #   undo-check   (--check; print1 rolled_back, print2 absent, print3
 #                rolled_back) nothing changes on any host; print3, with
 #                nothing to roll back, reports no change

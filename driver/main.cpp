@@ -267,11 +267,13 @@ Msg confirmationQuestion() {
 // Moves the maker's older queues to the new PPD files. The update restarts
 // CUPS once it has taken every queue, so that the scheduler reads the
 // replaced PPD files; the installation's own restart follows in any case.
+// The scan and the update share one reading of the package PPD directories.
 void updateQueues() {
+  NewPpdLookup newPpds;
   int queues = 0;
-  scanInstalledQueues(&state.printerList, queues);
+  scanInstalledQueues(&state.printerList, queues, newPpds);
   if (queues == 0) return;
-  const UpdateEnd end = updatePrinters(state.packagePpdDir, &state.printerList, queues, state.queryMode);
+  const UpdateEnd end = updatePrinters(state.packagePpdDir, &state.printerList, queues, state.queryMode, newPpds);
   if (end == kUpdateDone) restartCups();
   // The queues the update did not take were declined (no, or break).
   if (end != kUpdateNotRun) noteDeclinedQueues(&state.printerList, queues);

@@ -1,5 +1,8 @@
 #include "queues/ppd_file.h"
 
+#include "discovery/checksum.h"
+#include "driver/foundation/text_file.h"
+
 // The PPD functions are deprecated in the library but are what reads a PPD
 // file's options; the warning is silenced only around them.
 #pragma GCC diagnostic push
@@ -55,3 +58,30 @@ std::optional<std::vector<PpdOption>> readPpdOptions(const std::string& path, bo
   return options;
 }
 #pragma GCC diagnostic pop
+
+namespace {
+
+// The key of a file's content; empty when its bytes cannot be taken.
+std::string contentKey(const std::string& path) {
+  const auto bytes = readWholeFile(path);
+  return bytes ? checksumOf(*bytes) : std::string();
+}
+
+}  // namespace
+
+const std::optional<std::vector<PpdOption>>& PpdOptionsCache::options(const std::string& path) {
+  const std::string key = contentKey(path);
+  if (key.empty()) return uncached_ = readPpdOptions(path, /*topLevelOnly=*/false);
+  auto known = options_.find(key);
+  if (known == options_.end()) known = options_.emplace(key, readPpdOptions(path, /*topLevelOnly=*/false)).first;
+  return known->second;
+}
+
+bool PpdOptionsCache::opens(const std::string& path) {
+  const std::string key = contentKey(path);
+  if (key.empty()) return readPpdOptions(path, /*topLevelOnly=*/false).has_value();
+  if (const auto read = options_.find(key); read != options_.end()) return read->second.has_value();
+  auto known = opens_.find(key);
+  if (known == opens_.end()) known = opens_.emplace(key, readPpdOptions(path, /*topLevelOnly=*/false).has_value()).first;
+  return known->second;
+}

@@ -3,6 +3,7 @@
 // library's PPD parser sees them.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,3 +38,24 @@ struct PpdOption {
 // cannot open it as a PPD file. With topLevelOnly, options of sub-groups are
 // left out.
 std::optional<std::vector<PpdOption>> readPpdOptions(const std::string& path, bool topLevelOnly);
+
+// The options of PPD files read once per distinct content: the update reads
+// a copy of the package's PPD file for every queue on its model, and queues
+// of one model with the same defaults are given new PPD files of the same
+// bytes. What the library makes of a file depends on its bytes alone, so a
+// file whose bytes were read before gets what they gave. A file whose bytes
+// cannot be taken (no regular file) is read by the library every time.
+class PpdOptionsCache {
+ public:
+  // readPpdOptions(path, false) of the file's content; the reference holds
+  // until the next call.
+  const std::optional<std::vector<PpdOption>>& options(const std::string& path);
+  // Whether the library opens the file as a PPD file; only the answer is
+  // kept, so asking for many distinct files keeps little.
+  bool opens(const std::string& path);
+
+ private:
+  std::map<std::string, std::optional<std::vector<PpdOption>>> options_;
+  std::map<std::string, bool> opens_;
+  std::optional<std::vector<PpdOption>> uncached_;
+};

@@ -121,15 +121,6 @@ void leaveQueueAlone(const PList& printer, const OptList* defaults) {
   noteQueue(printer, QueueOutcome::Unreadable, std::nullopt, defaults);
 }
 
-// What the moves of all queues share: where the new PPD files are and the
-// lookup that reads them, and the fresh files interrupted runs left beside
-// the queues' PPD files and backups, two directories listed once.
-struct UpdateRun {
-  const std::string& searchDir;
-  NewPpdLookup& newPpds;
-  Leftovers leftovers;
-};
-
 // One queue: its backup, its new PPD, its configuration file and, last, its
 // PPD. The replaced PPD (marked version 2) is what ends the scan's interest
 // in the queue, so it is the last change made to it: until then a run cut
@@ -137,16 +128,16 @@ struct UpdateRun {
 // the configuration file is brought up before the PPD is replaced; its log
 // line keeps its place after the copy. The account notes how the queue
 // ended, its backup unless that failed, and the defaults it was given.
-void updateQueue(UpdateRun& run, OptList* optionList, int optionCount, const PList& printer) {
-  const std::string& searchDir = run.searchDir;
+void updateQueue(const std::string& searchDir, UpdateReadings& readings, OptList* optionList, int optionCount,
+                 const PList& printer) {
   std::string outName;
-  const bool backedUp = savePpdBackup(searchDir, printer.ppdPath, printer.queueName, &run.leftovers);
-  const bool made = backedUp && makeNewPpd(searchDir, optionList, optionCount, printer, outName, run.newPpds);
+  const bool backedUp = savePpdBackup(searchDir, printer.ppdPath, printer.queueName, &readings.leftovers);
+  const bool made = backedUp && makeNewPpd(searchDir, optionList, optionCount, printer, outName, readings);
   const ConfigRaise config = raiseConfigVersion(printer.queueName);
   QueueOutcome outcome = backedUp ? QueueOutcome::NoNewPpd : QueueOutcome::BackupFailed;
   if (made) {
     const bool replaced =
-        copyNewPpd(printer.ppdPath, outName, backupPath(searchDir, printer.ppdPath), &run.leftovers);
+        copyNewPpd(printer.ppdPath, outName, backupPath(searchDir, printer.ppdPath), &readings.leftovers);
     outcome = replaced ? QueueOutcome::Moved : QueueOutcome::ReplacementFailed;
     removeNewPpd(outName);
   }
@@ -175,10 +166,10 @@ int savePpdBackup(const std::string& searchDir, const std::string& ppdPath, cons
 }
 
 int makeNewPpd(const std::string& searchDir, OptList* optionList, int optionCount, const PList& printer,
-               std::string& outName, NewPpdLookup& newPpds) {
+               std::string& outName, UpdateReadings& readings) {
   logMsg(Msg::ProcessingPrinter, printer.queueName);
   std::string newPpd;
-  if (!newPpds.findNewPpd(searchDir, printer, newPpd)) {
+  if (!readings.newPpds.findNewPpd(searchDir, printer, newPpd)) {
     logMsg(Msg::NewPpdNotFound);
     return 0;
   }
@@ -206,7 +197,7 @@ int makeNewPpd(const std::string& searchDir, OptList* optionList, int optionCoun
   }
   const std::string input = dir + "/" + plainName;
   // A carried-over choice the new PPD does not offer would make it invalid.
-  if (!dropUnofferedDefaults(input, optionList)) {
+  if (!dropUnofferedDefaults(input, optionList, readings.ppdOptions)) {
     logMsg(Msg::ProblemReadingOptions, input, printer.queueName);
     removePrivateTmpDir(dir, ours);
     return 0;
@@ -215,7 +206,7 @@ int makeNewPpd(const std::string& searchDir, OptList* optionList, int optionCoun
   bool rewritten = rewriteNewPpd(input, out, optionList, optionCount, printer.queueName);
   ::unlink(input.c_str());
   // What replaces the queue's PPD must be a PPD file that CUPS can read.
-  if (rewritten && !readPpdOptions(out, /*topLevelOnly=*/false)) {
+  if (rewritten && !readings.ppdOptions.opens(out)) {
     logMsg(Msg::NewPpdUnreadable, out, printer.queueName);
     rewritten = false;
   }
@@ -249,7 +240,7 @@ UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, i
     return kUpdateNotRun;
   }
   initOptList(optionList);
-  UpdateRun run{searchDir, newPpds, {}};
+  UpdateReadings readings{newPpds, {}, {}};
   PList* printer = list;
   for (int i = 0; i < count; ++i, printer = printer->next) {
     if (ask) {
@@ -268,7 +259,7 @@ UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, i
     if (getPpdDefaults(printer->ppdPath, optionList, optionCount) < 0)
       leaveQueueAlone(*printer, optionList);
     else
-      updateQueue(run, optionList, optionCount, *printer);
+      updateQueue(searchDir, readings, optionList, optionCount, *printer);
     freeOptList(optionList);
   }
   delete optionList;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "discovery/replacement.h"
+#include "queues/ppd_file.h"
 
 #include "queues/new_ppd_lookup.h"
 #include "queues/printer_list.h"
@@ -13,6 +14,16 @@ enum UpdateEnd : int {
   kUpdateNotRun = 0,  // the option list could not be made
   kUpdateDone = 1,    // every queue was taken: CUPS must read the new PPD files
   kUpdateBroken = 2,  // the user answered break: the remaining queues are left as they are
+};
+
+// What the moves of all queues draw on, read once for the whole update: the
+// package PPD directories (shared with the scan), the new PPD files'
+// options, and the fresh files interrupted runs left beside the queues' PPD
+// files and backups.
+struct UpdateReadings {
+  NewPpdLookup& newPpds;
+  PpdOptionsCache ppdOptions;
+  Leftovers leftovers;
 };
 
 // Moves the count queues of list to their new PPD files (asking before each
@@ -38,8 +49,9 @@ int savePpdBackup(const std::string& searchDir, const std::string& ppdPath, cons
 // compressed and rewrites its default lines from optionList into outName,
 // a file in a directory of its own below /tmp. Returns 1 when outName was
 // produced and opens as a PPD file; on 0 nothing of it is left behind.
+// The new PPD is found, and PPD files are read, through readings.
 int makeNewPpd(const std::string& searchDir, OptList* optionList, int optionCount, const PList& printer,
-               std::string& outName, NewPpdLookup& newPpds);
+               std::string& outName, UpdateReadings& readings);
 
 // Replaces the queue's PPD by outName: cp copies it into a fresh file in the
 // CUPS PPD directory, which is renamed over the queue's PPD once it holds

@@ -76,7 +76,7 @@ void recordTheRun() {
   if (state.schedulerType == kSchedulerCups) account.cupsVersion = state.cupsVersion;
   account.installDir = state.installDir;
   const bool written = writeRunRecord(account, kRunRecordPath);
-  if (account.movedQueues()) writeQueueMoves(movesOf(account), kQueueMovesPath);
+  if (account.movedQueues()) writeQueueMoves(account, kQueueMovesPath);
   if (stderrIsTerminal())
     std::fputs(summaryText(account, {state.logPath, kRunRecordPath, written}).c_str(), stderr);
 }
@@ -273,6 +273,8 @@ void updateQueues() {
   int queues = 0;
   scanInstalledQueues(&state.printerList, queues, newPpds);
   if (queues == 0) return;
+  // One entry of the account for each queue, made room for at once.
+  account.queues.reserve(account.queues.size() + static_cast<std::size_t>(queues));
   const UpdateEnd end = updatePrinters(state.packagePpdDir, &state.printerList, queues, state.queryMode, newPpds);
   if (end == kUpdateDone) restartCups();
   // The queues the update did not take were declined (no, or break).

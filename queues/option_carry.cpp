@@ -83,7 +83,7 @@ int processNewPPD(std::FILE* in, std::FILE* out, OptList* list, int optionCount)
 }
 
 bool dropUnofferedDefaults(const std::string& newPpd, OptList* list, PpdOptionsCache& cache) {
-  const auto& options = cache.options(newPpd);
+  const auto options = cache.options(newPpd);
   if (!options) return false;
   for (OptList* entry = list->next; entry != list;) {
     OptList* following = entry->next;

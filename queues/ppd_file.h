@@ -3,6 +3,7 @@
 // library's PPD parser sees them.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,15 +48,19 @@ std::optional<std::vector<PpdOption>> readPpdOptions(const std::string& path, bo
 // cannot be taken (no regular file) is read by the library every time.
 class PpdOptionsCache {
  public:
-  // readPpdOptions(path, false) of the file's content; the reference holds
-  // until the next call.
-  const std::optional<std::vector<PpdOption>>& options(const std::string& path);
+  // readPpdOptions(path, false) of the file's content.
+  std::optional<std::vector<PpdOption>> options(const std::string& path);
   // Whether the library opens the file as a PPD file; only the answer is
   // kept, so asking for many distinct files keeps little.
   bool opens(const std::string& path);
 
  private:
-  std::map<std::string, std::optional<std::vector<PpdOption>>> options_;
-  std::map<std::string, bool> opens_;
-  std::optional<std::vector<PpdOption>> uncached_;
+  // A content's SHA-256.
+  using Key = std::array<unsigned char, 32>;
+  static std::optional<Key> keyOf(const std::string& path);
+  // Per content: its options packed into one text (a cache for hundreds of
+  // package PPD files lives beside the account of thousands of queues), or
+  // none when the library cannot open it.
+  std::map<Key, std::optional<std::string>> options_;
+  std::map<Key, bool> opens_;
 };

@@ -19,6 +19,11 @@ const std::string kLetter =
 const std::string kDuplex =
     "*PPD-Adobe: \"4.3\"\n*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n"
     "*Duplex None: \"\"\n*CloseUI: *Duplex\n";
+const std::string kSeveral =
+    "*PPD-Adobe: \"4.3\"\n*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n*PageSize Letter: \"\"\n"
+    "*PageSize A4: \"\"\n*CloseUI: *PageSize\n*OpenUI *Ghost: PickOne\n*Ghost On: \"\"\n*CloseUI: *Ghost\n"
+    "*OpenGroup: Extra\n*OpenUI *Duplex: PickOne\n*DefaultDuplex: None\n*Duplex None: \"\"\n"
+    "*Duplex DuplexTumble: \"\"\n*CloseUI: *Duplex\n*CloseGroup: Extra\n";
 const std::string kBroken = "*PPD-Adobe: \"4.3\"\n*% " + std::string(300, 'x') + "\n";
 
 // "keyword=default:choice,choice;" for each option; "none" when unreadable.
@@ -46,6 +51,10 @@ TEST(PpdOptionsCache, AnswersWhatTheFilesBytesGiveWhateverItsPath) {
   EXPECT_EQ(shown(cache.options(a)), "PageSize=Letter:Letter,A4,;");
   writeFile(b, kLetter);
   EXPECT_EQ(shown(cache.options(b)), "PageSize=Letter:Letter,A4,;");
+  // Kept and given back whole: options without a default, in sub-groups.
+  writeFile(dir / "several.ppd", kSeveral);
+  for (int twice = 0; twice < 2; ++twice)
+    EXPECT_EQ(shown(cache.options(dir / "several.ppd")), shown(readPpdOptions(dir / "several.ppd", false)));
   writeFile(a, kDuplex);
   EXPECT_EQ(shown(cache.options(a)), "Duplex=None:None,;");
   EXPECT_TRUE(cache.opens(a));

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "discovery/replacement.h"
-#include "queues/ppd_file.h"
-
 #include "queues/new_ppd_lookup.h"
+#include "queues/ppd_file.h"
 #include "queues/printer_list.h"
 
 // How the queue update ended.

@@ -43,22 +43,21 @@ std::optional<std::string> labelOf(const std::string& path) {
   return std::string(value.data(), static_cast<std::size_t>(n));
 }
 
-// The fresh files of target's name ("." name "." and six characters of
-// mkstemp's alphabet) that a run killed before its rename left behind. Only
-// regular files are taken: what else stands there is not ours.
-void removeLeftovers(const std::string& directory, const std::string& name) {
-  const std::string stem = "." + name + ".";
-  const auto entries = listEntries(directory);
-  if (!entries) return;
-  for (const std::string& entry : *entries) {
-    if (entry.size() != stem.size() + 6 || entry.compare(0, stem.size(), stem) != 0) continue;
-    bool mkstempTail = true;
-    for (std::size_t i = stem.size(); i < entry.size(); ++i)
-      mkstempTail = mkstempTail && std::isalnum(static_cast<unsigned char>(entry[i]));
-    const std::string path = directory + "/" + entry;
-    struct stat info {};
-    if (mkstempTail && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
-  }
+// A fresh file's name: "." and the target's name (stem "." name "."), then
+// six characters of mkstemp's alphabet.
+bool hasFreshTail(const std::string& entry, std::size_t from) {
+  if (entry.size() != from + 6) return false;
+  for (std::size_t i = from; i < entry.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+  return true;
+}
+
+bool isFreshFileOf(const std::string& entry, const std::string& stem) {
+  return entry.compare(0, stem.size(), stem) == 0 && hasFreshTail(entry, stem.size());
+}
+
+bool mayBeFreshFile(const std::string& entry) {
+  return entry.size() >= 8 && entry[0] == '.' && entry[entry.size() - 7] == '.' && hasFreshTail(entry, entry.size() - 6);
 }
 
 bool flushDirectory(const std::string& directory) {
@@ -80,8 +79,27 @@ FileAttributes attributesOfNew(mode_t mode) {
   return FileAttributes{::geteuid(), ::getegid(), static_cast<mode_t>(mode & ~mask & 07777), std::nullopt};
 }
 
-Replacement::Replacement(std::string target) : target_(std::move(target)) {
-  removeLeftovers(directoryOf(target_), nameOf(target_));
+void Leftovers::removeFor(const std::string& target) {
+  const std::string directory = directoryOf(target);
+  auto [at, first] = found_.try_emplace(directory);
+  std::vector<std::string>& names = at->second;
+  if (first) {
+    for (std::string& entry : listEntries(directory).value_or(std::vector<std::string>{}))
+      if (mayBeFreshFile(entry)) names.push_back(std::move(entry));
+  }
+  const std::string stem = "." + nameOf(target) + ".";
+  std::erase_if(names, [&](const std::string& entry) {
+    if (!isFreshFileOf(entry, stem)) return false;
+    const std::string path = directory + "/" + entry;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+    return true;
+  });
+}
+
+Replacement::Replacement(std::string target, Leftovers* leftovers) : target_(std::move(target)) {
+  Leftovers ownListing;
+  (leftovers ? *leftovers : ownListing).removeFor(target_);
   fresh_ = directoryOf(target_) + "/." + nameOf(target_) + ".";
   fd_ = createFresh(fresh_);
   if (!fd_) failure_ = errno;

@@ -15,9 +15,11 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/foundation/file_system.h"
 
@@ -37,11 +39,29 @@ std::optional<FileAttributes> attributesOf(const std::string& path);
 // mode less the umask, and the label the directory gives (none set here).
 FileAttributes attributesOfNew(mode_t mode = 0666);
 
+// The fresh files that interrupted runs left, found by listing each
+// directory once. A step that replaces many files of one directory (the
+// queue update: one PPD file and one backup a queue) hands the same
+// Leftovers to each replacement, instead of each listing the directory
+// again. Sound while no other run makes fresh files there: one run at a
+// time, under the run lock.
+class Leftovers {
+ public:
+  // Removes the fresh files of target that were in its directory when it was
+  // first listed (regular files only: what else stands there is not ours).
+  void removeFor(const std::string& target);
+
+ private:
+  // Per directory, the names that have the shape of a fresh file.
+  std::map<std::string, std::vector<std::string>> found_;
+};
+
 class Replacement {
  public:
   // Makes the fresh file "<dir>/.<name>.XXXXXX" beside target (mode 0600),
-  // after removing the fresh files of target an interrupted run left.
-  explicit Replacement(std::string target);
+  // after removing the fresh files of target an interrupted run left (found
+  // through leftovers when given, else by listing the directory).
+  explicit Replacement(std::string target, Leftovers* leftovers = nullptr);
   // Removes the fresh file unless it was renamed over the target.
   ~Replacement();
   Replacement(const Replacement&) = delete;

@@ -133,6 +133,29 @@ TEST(Replacement, FreshFilesAKilledRunLeftAreRemovedByTheNextReplacement) {
   EXPECT_EQ(readFile(dir / "q1.ppd"), "new\n");
 }
 
+// A step replacing many files of one directory lists it once: each
+// replacement still takes away its own target's fresh files, and only them.
+TEST(Replacement, LeftoversFoundByOneListingServeEveryTargetOfTheDirectory) {
+  TempDir dir;
+  for (const char* name : {"q1.ppd", "q2.ppd", "q3.ppd"}) writeFile(dir / name, "old\n");
+  for (const char* name : {".q1.ppd.Ab12Cd", ".q1.ppd.zzzzzz", ".q2.ppd.Ab12Cd", ".q3.ppd.Ab12Cd", ".q1.ppd.O.Ab12Cd",
+                           ".q2.ppd.short"})
+    writeFile(dir / name, "left\n");
+  std::filesystem::create_directory(dir / ".q2.ppd.Dir123");
+  Leftovers leftovers;
+  for (const char* name : {"q1.ppd", "q2.ppd"}) {
+    Replacement fresh(dir / name, &leftovers);
+    ASSERT_TRUE(fresh.write("new\n"));
+    ASSERT_TRUE(fresh.commit(FileAttributes{::getuid(), ::getgid(), 0640, std::nullopt}));
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".q1.ppd.O.Ab12Cd", ".q2.ppd.Dir123", ".q2.ppd.short", ".q3.ppd.Ab12Cd",
+                                            "q1.ppd", "q2.ppd", "q3.ppd"}));
+  EXPECT_EQ(readFile(dir / "q2.ppd"), "new\n");
+}
+
 TEST(Replacement, ANewFileGetsOurOwnerAndTheModeLessTheUmask) {
   const mode_t old = ::umask(027);
   const FileAttributes made = attributesOfNew(0666);

@@ -79,7 +79,7 @@ void recordTheRun() {
   if (state.schedulerType == kSchedulerCups) account.cupsVersion = state.cupsVersion;
   account.installDir = state.installDir;
   const bool written = writeRunRecord(account, kRunRecordPath);
-  if (account.movedQueues()) writeQueueMoves(movesOf(account), kQueueMovesPath);
+  if (account.movedQueues()) writeQueueMoves(account, kQueueMovesPath);
   if (stderrIsTerminal())
     std::fputs(summaryText(account, {state.logPath, kRunRecordPath, written}).c_str(), stderr);
 }
@@ -304,11 +304,15 @@ Msg confirmationQuestion() {
 // Moves the maker's older queues to the new PPD files. The update restarts
 // CUPS once it has taken every queue, so that the scheduler reads the
 // replaced PPD files; the installation's own restart follows in any case.
+// The scan and the update share one reading of the package PPD directories.
 void updateQueues() {
+  NewPpdLookup newPpds;
   int queues = 0;
-  scanInstalledQueues(&state.printerList, queues);
+  scanInstalledQueues(&state.printerList, queues, newPpds);
   if (queues == 0) return;
-  const UpdateEnd end = updatePrinters(state.packagePpdDir, &state.printerList, queues, state.queryMode);
+  // One entry of the account for each queue, made room for at once.
+  account.queues.reserve(account.queues.size() + static_cast<std::size_t>(queues));
+  const UpdateEnd end = updatePrinters(state.packagePpdDir, &state.printerList, queues, state.queryMode, newPpds);
   if (end == kUpdateDone) restartCups();
   // The queues the update did not take were declined (no, or break).
   if (end != kUpdateNotRun) noteDeclinedQueues(&state.printerList, queues);

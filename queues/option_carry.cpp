@@ -85,8 +85,8 @@ int processNewPPD(std::FILE* in, std::FILE* out, OptList* list, int optionCount)
   return 0;
 }
 
-bool dropUnofferedDefaults(const std::string& newPpd, OptList* list) {
-  const auto options = readPpdOptions(newPpd, /*topLevelOnly=*/false);
+bool dropUnofferedDefaults(const std::string& newPpd, OptList* list, PpdOptionsCache& cache) {
+  const auto options = cache.options(newPpd);
   if (!options) return false;
   for (OptList* entry = list->next; entry != list;) {
     OptList* following = entry->next;

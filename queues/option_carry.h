@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "queues/ppd_file.h"
 #include "queues/printer_list.h"
 
 // Appends, for each option of the PPD's top-level groups, its default choice
@@ -26,6 +27,7 @@ OptList* findOption(OptList* list, std::string_view name);
 int processNewPPD(std::FILE* in, std::FILE* out, OptList* list, int optionCount);
 
 // Removes (and logs) the entries whose choice the new PPD's option of that
-// keyword does not offer, so no default line names a missing choice.
-// Returns false when the library cannot read newPpd as a PPD file.
-bool dropUnofferedDefaults(const std::string& newPpd, OptList* list);
+// keyword does not offer, so no default line names a missing choice; the
+// new PPD's options come through cache. Returns false when the library
+// cannot read newPpd as a PPD file.
+bool dropUnofferedDefaults(const std::string& newPpd, OptList* list, PpdOptionsCache& cache);

@@ -185,8 +185,9 @@ TEST(DropUnofferedDefaults, KeepsOnlyChoicesTheNewPpdOffers) {
             "*PageSize Letter: \"\"\n*PageSize A4: \"\"\n*CloseUI: *PageSize\n");
   Options options{{"InputSlot", "Envelope"}, {"PageSize", "A4"}, {"Gone", "X"}};
   CapturedLog log;
-  EXPECT_TRUE(dropUnofferedDefaults(ppd, &options.head));
+  PpdOptionsCache cache;
+  EXPECT_TRUE(dropUnofferedDefaults(ppd, &options.head, cache));
   EXPECT_EQ(options.entries(), (std::vector<std::string>{"2:PageSize=A4", "3:Gone=X"}));
   EXPECT_EQ(log.text(), "Option InputSlot keeps the new PPD's default Auto: it offers no choice Envelope.\n");
-  EXPECT_FALSE(dropUnofferedDefaults(dir / "missing.ppd", &options.head));
+  EXPECT_FALSE(dropUnofferedDefaults(dir / "missing.ppd", &options.head, cache));
 }

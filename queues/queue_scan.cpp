@@ -1,13 +1,11 @@
 #include "queues/queue_scan.h"
 
 #include "driver/foundation/log.h"
-#include "driver/foundation/package_paths.h"
 #include "driver/foundation/state.h"
 #include "driver/foundation/text.h"
 #include "driver/foundation/text_file.h"
 #include "driver/foundation/file_system.h"
 #include "queues/model_table.h"
-#include "queues/ppd_file.h"
 
 namespace {
 
@@ -108,38 +106,6 @@ int getPpdVersion(std::string_view line) {
   return -1;
 }
 
-std::optional<std::string> getPpdModel(const std::string& path, std::uint32_t& type, std::uint32_t& id) {
-  CupsTextFile file(path);
-  if (!file.isOpen()) {
-    std::fputs(format(text(Msg::UnableToOpen), path).c_str(), stderr);
-    return std::nullopt;
-  }
-  for (std::string line; file.readLine(line);)
-    if (auto model = parseModelName(line, type, id)) return model;
-  return std::nullopt;
-}
-
-int getPpdFromDir(const std::string& dir, const PList& printer, std::string& out) {
-  logMsg(Msg::GettingPpdFromDir, dir);
-  const auto entries = listEntries(dir);
-  if (!entries) return 0;
-  for (const std::string& name : *entries) {
-    const std::string path = dir + "/" + name;
-    std::uint32_t type = kPdlUnknown, id = 0;
-    const auto model = getPpdModel(path, type, id);
-    if (model && model->compare(0, printer.model.size(), printer.model) == 0 && id == printer.modelId &&
-        type == printer.pdlType) {
-      out = path;
-      return 1;
-    }
-  }
-  return 0;
-}
-
-int findNewPpd(const std::string& searchDir, const PList& printer, std::string& out) {
-  return getPpdFromDir(searchDir, printer, out) || getPpdFromDir(kUnpackedPpdDir, printer, out);
-}
-
 void logPrinterList(PList* list, int count) {
   logMsg(Msg::PrintersInstalled, count);
   PList* record = list;
@@ -155,19 +121,19 @@ void logPrinterList(PList* list, int count) {
   }
 }
 
-void listNewPpds(const std::string& dir, PList* list, int count) {
+void listNewPpds(const std::string& dir, PList* list, int count, NewPpdLookup& newPpds) {
   logMsg(Msg::NewPpdsToInstall, count);
   PList* record = list;
   for (int i = 0; i < count; ++i, record = record->next) {
     std::string path;
-    if (findNewPpd(dir, *record, path))
+    if (newPpds.findNewPpd(dir, *record, path))
       logMsg(Msg::NewPpdFound, path);
     else
       logMsg(Msg::NewPpdNotFound);
   }
 }
 
-int scanInstalledQueues(PList* list, int& count) {
+int scanInstalledQueues(PList* list, int& count, NewPpdLookup& newPpds) {
   count = 0;
   const std::string dir = cupsPpdDir();
   const auto entries = listEntries(dir);
@@ -195,6 +161,6 @@ int scanInstalledQueues(PList* list, int& count) {
     ++count;
   }
   logPrinterList(list, count);
-  listNewPpds(state.packagePpdDir, list, count);
+  listNewPpds(state.packagePpdDir, list, count, newPpds);
   return count > 0 ? 1 : 0;
 }

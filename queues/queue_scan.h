@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "queues/new_ppd_lookup.h"
 #include "queues/printer_list.h"
 
 // Fills list (which must be empty) with the queues whose PPD carries the
 // version marker 1 and a model of the table; count gets their number.
 // Returns 1 when count is above 0, else 0.
-int scanInstalledQueues(PList* list, int& count);
+// The new PPD file of each queue is logged, looked up through newPpds.
+int scanInstalledQueues(PList* list, int& count, NewPpdLookup& newPpds);
 
 // The CUPS PPD directory below cupsBaseDir.
 std::string cupsPpdDir();
@@ -29,16 +31,5 @@ std::optional<std::string> parseModelName(std::string_view line, std::uint32_t& 
 // The digit after "*% Plova version:" and blanks, or -1.
 int getPpdVersion(std::string_view line);
 
-// The first model line of a PPD file (plain or gzip-compressed) whose model
-// the table knows.
-std::optional<std::string> getPpdModel(const std::string& path, std::uint32_t& type, std::uint32_t& id);
-
-// The first file of dir (in system order) of the printer's model, id and
-// type: 1 and its path in out, else 0.
-int getPpdFromDir(const std::string& dir, const PList& printer, std::string& out);
-
-// getPpdFromDir in searchDir, then in /opt/kwo/ppd.
-int findNewPpd(const std::string& searchDir, const PList& printer, std::string& out);
-
 void logPrinterList(PList* list, int count);
-void listNewPpds(const std::string& dir, PList* list, int count);
+void listNewPpds(const std::string& dir, PList* list, int count, NewPpdLookup& newPpds);

@@ -97,7 +97,8 @@ class QueueScan : public ::testing::Test {
     writeFile(dir_ / ("etc/cups/ppd/" + name), content);
   }
   std::vector<std::string> scannedQueues(int& count) {
-    scanInstalledQueues(&state.printerList, count);
+    NewPpdLookup newPpds;
+    scanInstalledQueues(&state.printerList, count, newPpds);
     std::vector<std::string> names;
     PList* r = &state.printerList;
     for (int i = 0; i < count; ++i, r = r->next) names.push_back(r->queueName);
@@ -159,7 +160,8 @@ TEST_F(QueueScan, RefusesNamesNoQueueCanHaveAndLogsThem) {
 TEST_F(QueueScan, MissingDirectoryLogsNothing) {
   CapturedLog log;
   int count = -1;
-  EXPECT_EQ(scanInstalledQueues(&state.printerList, count), 0);
+  NewPpdLookup newPpds;
+  EXPECT_EQ(scanInstalledQueues(&state.printerList, count, newPpds), 0);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(log.text(), "");
 }
@@ -177,14 +179,15 @@ TEST_F(QueueScan, NewPpdLookupMatchesModelIdAndTypeAndReadsCompressedFiles) {
   printer.modelId = 3;
   printer.pdlType = kPdlPostScript;
   std::string out;
-  EXPECT_EQ(getPpdFromDir(newDir, printer, out), 1);
+  NewPpdLookup lookup;
+  EXPECT_EQ(lookup.getPpdFromDir(newDir, printer, out), 1);
   EXPECT_EQ(out, newDir + "/c-ps.ppd.gz");
   printer.model = "\"Velor Lumen 5630 PS\"";
   printer.modelId = 14;
-  EXPECT_EQ(getPpdFromDir(newDir, printer, out), 1);
+  EXPECT_EQ(lookup.getPpdFromDir(newDir, printer, out), 1);
   EXPECT_EQ(out, newDir + "/d-5630.ppd");
   printer.pdlType = kPdlPxl;
-  EXPECT_EQ(getPpdFromDir(newDir, printer, out), 0);
-  EXPECT_EQ(getPpdFromDir(dir_ / "missing", printer, out), 0);
+  EXPECT_EQ(lookup.getPpdFromDir(newDir, printer, out), 0);
+  EXPECT_EQ(lookup.getPpdFromDir(dir_ / "missing", printer, out), 0);
   EXPECT_NE(log.text().find("Getting PPD from directory: " + newDir + "\n"), std::string::npos);
 }

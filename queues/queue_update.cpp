@@ -88,10 +88,10 @@ CopyOutcome commitFresh(Replacement& fresh, const FileAttributes& attributes) {
 // here (its version marker said so), also when an interrupted run made the
 // backup before, so a backup never holds anything but an old PPD. It gets
 // the owner and mode a new copy would get.
-CopyOutcome saveBackup(const std::string& ppdPath, const std::string& backup) {
+CopyOutcome saveBackup(const std::string& ppdPath, const std::string& backup, Leftovers* leftovers) {
   const auto old = readWholeFile(ppdPath);
   const auto ppd = attributesOf(ppdPath);
-  Replacement fresh(backup);
+  Replacement fresh(backup, leftovers);
   const CopyOutcome copied = copyIntoFresh(fresh, ppdPath, old.value_or(""));
   if (!copied.done()) return copied;
   if (!old) return {-1, text(Msg::WhyCopyDiffers)};
@@ -100,10 +100,11 @@ CopyOutcome saveBackup(const std::string& ppdPath, const std::string& backup) {
 
 // The queue's PPD keeps its owner, group, mode and label (CUPS keeps it
 // root:lp 0640). It is given up only while its backup holds it byte for byte.
-CopyOutcome replaceQueuePpd(const std::string& ppdPath, const std::string& outName, const std::string& backup) {
+CopyOutcome replaceQueuePpd(const std::string& ppdPath, const std::string& outName, const std::string& backup,
+                            Leftovers* leftovers) {
   const auto attributes = attributesOf(ppdPath);
   if (!attributes) return {-1, text(Msg::WhyNotAFile)};
-  Replacement fresh(ppdPath);
+  Replacement fresh(ppdPath, leftovers);
   const CopyOutcome copied = copyIntoFresh(fresh, outName, readWholeFile(outName).value_or(""));
   if (!copied.done()) return copied;
   const auto old = readWholeFile(ppdPath);
@@ -127,14 +128,16 @@ void leaveQueueAlone(const PList& printer, const OptList* defaults) {
 // the configuration file is brought up before the PPD is replaced; its log
 // line keeps its place after the copy. The account notes how the queue
 // ended, its backup unless that failed, and the defaults it was given.
-void updateQueue(const std::string& searchDir, OptList* optionList, int optionCount, const PList& printer) {
+void updateQueue(const std::string& searchDir, UpdateReadings& readings, OptList* optionList, int optionCount,
+                 const PList& printer) {
   std::string outName;
-  const bool backedUp = savePpdBackup(searchDir, printer.ppdPath, printer.queueName);
-  const bool made = backedUp && makeNewPpd(searchDir, optionList, optionCount, printer, outName);
+  const bool backedUp = savePpdBackup(searchDir, printer.ppdPath, printer.queueName, &readings.leftovers);
+  const bool made = backedUp && makeNewPpd(searchDir, optionList, optionCount, printer, outName, readings);
   const ConfigRaise config = raiseConfigVersion(printer.queueName);
   QueueOutcome outcome = backedUp ? QueueOutcome::NoNewPpd : QueueOutcome::BackupFailed;
   if (made) {
-    const bool replaced = copyNewPpd(printer.ppdPath, outName, backupPath(searchDir, printer.ppdPath));
+    const bool replaced =
+        copyNewPpd(printer.ppdPath, outName, backupPath(searchDir, printer.ppdPath), &readings.leftovers);
     outcome = replaced ? QueueOutcome::Moved : QueueOutcome::ReplacementFailed;
     removeNewPpd(outName);
   }
@@ -151,9 +154,10 @@ std::string backupPath(const std::string& searchDir, const std::string& ppdPath)
   return base + fileNameOf(ppdPath) + ".rpmsave";
 }
 
-int savePpdBackup(const std::string& searchDir, const std::string& ppdPath, const std::string& queueName) {
+int savePpdBackup(const std::string& searchDir, const std::string& ppdPath, const std::string& queueName,
+                  Leftovers* leftovers) {
   const std::string backup = backupPath(searchDir, ppdPath);
-  const CopyOutcome saved = saveBackup(ppdPath, backup);
+  const CopyOutcome saved = saveBackup(ppdPath, backup, leftovers);
   logMsg(Msg::SavingBackup, ppdPath, backup, saved.status);
   if (saved.done()) return 1;
   logMsg(Msg::LeftAsItWas, backup, saved.why);
@@ -162,10 +166,10 @@ int savePpdBackup(const std::string& searchDir, const std::string& ppdPath, cons
 }
 
 int makeNewPpd(const std::string& searchDir, OptList* optionList, int optionCount, const PList& printer,
-               std::string& outName) {
+               std::string& outName, UpdateReadings& readings) {
   logMsg(Msg::ProcessingPrinter, printer.queueName);
   std::string newPpd;
-  if (!findNewPpd(searchDir, printer, newPpd)) {
+  if (!readings.newPpds.findNewPpd(searchDir, printer, newPpd)) {
     logMsg(Msg::NewPpdNotFound);
     return 0;
   }
@@ -193,7 +197,7 @@ int makeNewPpd(const std::string& searchDir, OptList* optionList, int optionCoun
   }
   const std::string input = dir + "/" + plainName;
   // A carried-over choice the new PPD does not offer would make it invalid.
-  if (!dropUnofferedDefaults(input, optionList)) {
+  if (!dropUnofferedDefaults(input, optionList, readings.ppdOptions)) {
     logMsg(Msg::ProblemReadingOptions, input, printer.queueName);
     removePrivateTmpDir(dir, ours);
     return 0;
@@ -202,7 +206,7 @@ int makeNewPpd(const std::string& searchDir, OptList* optionList, int optionCoun
   bool rewritten = rewriteNewPpd(input, out, optionList, optionCount, printer.queueName);
   ::unlink(input.c_str());
   // What replaces the queue's PPD must be a PPD file that CUPS can read.
-  if (rewritten && !readPpdOptions(out, /*topLevelOnly=*/false)) {
+  if (rewritten && !readings.ppdOptions.opens(out)) {
     logMsg(Msg::NewPpdUnreadable, out, printer.queueName);
     rewritten = false;
   }
@@ -215,8 +219,9 @@ int makeNewPpd(const std::string& searchDir, OptList* optionList, int optionCoun
   return 1;
 }
 
-int copyNewPpd(const std::string& ppdPath, const std::string& outName, const std::string& backup) {
-  const CopyOutcome copied = replaceQueuePpd(ppdPath, outName, backup);
+int copyNewPpd(const std::string& ppdPath, const std::string& outName, const std::string& backup,
+               Leftovers* leftovers) {
+  const CopyOutcome copied = replaceQueuePpd(ppdPath, outName, backup, leftovers);
   logMsg(Msg::CopyingNewPpd, outName, ppdPath, copied.status);
   if (copied.done()) return 1;
   logMsg(Msg::LeftAsItWas, ppdPath, copied.why);
@@ -228,13 +233,14 @@ void removeNewPpd(const std::string& outName) {
   removePrivateTmpDir(outName.substr(0, slash), {outName.substr(slash + 1)});
 }
 
-UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, int ask) {
+UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, int ask, NewPpdLookup& newPpds) {
   auto* optionList = new (std::nothrow) OptList{};
   if (optionList == nullptr) {
     logMsg(Msg::NoOptionListMemory);
     return kUpdateNotRun;
   }
   initOptList(optionList);
+  UpdateReadings readings{newPpds, {}, {}};
   PList* printer = list;
   for (int i = 0; i < count; ++i, printer = printer->next) {
     if (ask) {
@@ -253,7 +259,7 @@ UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, i
     if (getPpdDefaults(printer->ppdPath, optionList, optionCount) < 0)
       leaveQueueAlone(*printer, optionList);
     else
-      updateQueue(searchDir, optionList, optionCount, *printer);
+      updateQueue(searchDir, readings, optionList, optionCount, *printer);
     freeOptList(optionList);
   }
   delete optionList;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ranges>
 
 #include "driver/foundation/file_system.h"
 #include "driver/foundation/text_file.h"
@@ -39,26 +40,38 @@ std::optional<QueueAccount> queueFrom(const Json& entry) {
   return queue;
 }
 
+// The moves but their queues, which take their place in the list "queues".
+ListedJson movesDocument(const QueueMoves& moves) {
+  return ListedJson(Json{{"package", "Plova"},
+                         {"version", "4.0-0"},
+                         {"started", moves.started},
+                         {"mode", moves.mode},
+                         {"scheduler", textOrNull(moves.scheduler)},
+                         {"cupsVersion", moves.cupsVersion ? Json(*moves.cupsVersion) : Json(nullptr)},
+                         {"installDir", moves.installDir},
+                         {"queues", nullptr}},
+                    "queues");
+}
+
+bool isMoved(const QueueAccount& queue) { return queue.outcome == QueueOutcome::Moved; }
+
+QueueMoves headerOf(const RunAccount& run) {
+  return QueueMoves{run.started, run.mode, run.scheduler, run.cupsVersion, run.installDir, {}};
+}
+
 }  // namespace
 
 QueueMoves movesOf(const RunAccount& run) {
-  QueueMoves moves{run.started, run.mode, run.scheduler, run.cupsVersion, run.installDir, {}};
-  for (const QueueAccount& queue : run.queues)
-    if (queue.outcome == QueueOutcome::Moved) moves.queues.push_back(queue);
+  QueueMoves moves = headerOf(run);
+  for (const QueueAccount& queue : run.queues | std::views::filter(isMoved)) moves.queues.push_back(queue);
   return moves;
 }
 
 std::string queueMovesText(const QueueMoves& moves) {
-  Json queues = Json::array();
-  for (const QueueAccount& queue : moves.queues) queues.push_back(queueJson(queue));
-  return jsonText(Json{{"package", "Plova"},
-                       {"version", "4.0-0"},
-                       {"started", moves.started},
-                       {"mode", moves.mode},
-                       {"scheduler", textOrNull(moves.scheduler)},
-                       {"cupsVersion", moves.cupsVersion ? Json(*moves.cupsVersion) : Json(nullptr)},
-                       {"installDir", moves.installDir},
-                       {"queues", queues}});
+  ListedJson document = movesDocument(moves);
+  std::string text = document.head();
+  for (const QueueAccount& queue : moves.queues) text += document.entry(queueJson(queue));
+  return text + document.tail();
 }
 
 std::optional<QueueMoves> parseQueueMoves(const std::string& text) {
@@ -92,5 +105,9 @@ MovesFile readQueueMoves(const std::string& path, QueueMoves& moves) {
 }
 
 bool writeQueueMoves(const QueueMoves& moves, const std::string& path) {
-  return writeRecordFile(path, queueMovesText(moves));
+  return writeRecordFile(path, movesDocument(moves), moves.queues, queueJson);
+}
+
+bool writeQueueMoves(const RunAccount& run, const std::string& path) {
+  return writeRecordFile(path, movesDocument(headerOf(run)), run.queues | std::views::filter(isMoved), queueJson);
 }

@@ -36,5 +36,7 @@ std::optional<QueueMoves> parseQueueMoves(const std::string& text);
 enum class MovesFile { Read, Missing, NotTrusted, Unreadable };
 MovesFile readQueueMoves(const std::string& path, QueueMoves& moves);
 
-// Writes the file at path through a fresh file renamed into place.
+// Writes the file at path through a fresh file renamed into place, a queue
+// at a time: the moves of run are written from its account, not copied.
 bool writeQueueMoves(const QueueMoves& moves, const std::string& path);
+bool writeQueueMoves(const RunAccount& run, const std::string& path);

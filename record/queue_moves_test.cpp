@@ -6,6 +6,7 @@
 
 #include "tests/unit_support.h"
 
+using unit_test::readFile;
 using unit_test::TempDir;
 using unit_test::writeFile;
 
@@ -51,6 +52,11 @@ TEST(QueueMoves, HoldTheMovedQueuesOfARunAndReadBackAsWritten) {
   EXPECT_EQ(q4.backup, "/usr/share/Q4.ppd.rpmsave");
   EXPECT_EQ(q4.ppdChecksum, "aa");
   EXPECT_EQ(q4.backupChecksum, "bb");
+
+  // Written straight from the run's account, the file is the same.
+  TempDir dir;
+  ASSERT_TRUE(writeQueueMoves(run, dir / "moves.json"));
+  EXPECT_EQ(readFile(dir / "moves.json"), queueMovesText(moves));
 }
 
 TEST(QueueMoves, AnEntryWithoutWhatARollbackNeedsIsLeftOut) {

@@ -1,7 +1,6 @@
 #include "record/run_record.h"
 
 #include "discovery/replacement.h"
-#include "driver/foundation/text_file.h"
 #include "record/json.h"
 
 namespace {
@@ -24,12 +23,9 @@ Json queueJson(const QueueAccount& queue) {
               {"outcome", outcomeName(queue.outcome)}};
 }
 
-}  // namespace
-
-std::string runRecordText(const RunAccount& run) {
-  Json queues = Json::array();
-  for (const QueueAccount& queue : run.queues) queues.push_back(queueJson(queue));
-  const Json record{{"package", "Plova"},
+// The record but its queues, which take their place in the list "queues".
+ListedJson recordDocument(const RunAccount& run) {
+  Json record{{"package", "Plova"},
                     {"version", "4.0-0"},
                     {"program", run.program},
                     {"mode", run.mode},
@@ -42,17 +38,27 @@ std::string runRecordText(const RunAccount& run) {
                     {"stopReason", textOrNull(run.stopReason)},
                     {"filesInstalled", run.filesInstalled},
                     {"failures", run.failures},
-                    {"queues", queues},
+                    {"queues", nullptr},
                     {"queuesDeleted", run.queuesDeleted},
                     {"filesRemoved", run.filesRemoved}};
-  return jsonText(record);
+  return ListedJson(std::move(record), "queues");
+}
+
+}  // namespace
+
+std::string runRecordText(const RunAccount& run) {
+  ListedJson document = recordDocument(run);
+  std::string text = document.head();
+  for (const QueueAccount& queue : run.queues) text += document.entry(queueJson(queue));
+  return text + document.tail();
 }
 
 bool writeRunRecord(const RunAccount& run, const std::string& path) {
   // The previous record is copied, not moved, to ".1": a reader of path
   // always finds a whole record there. Only a regular file is copied, never
   // what a link planted at its name points to.
-  if (attributesOf(path))
-    if (const auto previous = readWholeFile(path)) writeRecordFile(path + ".1", *previous);
-  return writeRecordFile(path, runRecordText(run));
+  // Written as it is made: the queues of a large print server never stand
+  // in memory as one text.
+  if (attributesOf(path)) copyRecordFile(path, path + ".1");
+  return writeRecordFile(path, recordDocument(run), run.queues, queueJson);
 }

@@ -75,6 +75,36 @@ class CapturedLog {
   std::FILE* file_;
 };
 
+// Sends standard error (the descriptor, so every writer's lines) into a
+// temporary file while alive; text() gives what came.
+class CapturedStderr {
+ public:
+  CapturedStderr() : file_(std::tmpfile()), saved_(::dup(2)) {
+    std::fflush(stderr);
+    ::dup2(::fileno(file_), 2);
+  }
+  ~CapturedStderr() {
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+    std::fclose(file_);
+  }
+  CapturedStderr(const CapturedStderr&) = delete;
+  CapturedStderr& operator=(const CapturedStderr&) = delete;
+  std::string text() const {
+    std::fflush(stderr);
+    std::string all;
+    char buffer[4096];
+    for (ssize_t n; (n = ::pread(::fileno(file_), buffer, sizeof buffer, static_cast<off_t>(all.size()))) > 0;)
+      all.append(buffer, static_cast<std::size_t>(n));
+    return all;
+  }
+
+ private:
+  std::FILE* file_;
+  int saved_;
+};
+
 // Stands in for the shell while alive: records every command and answers
 // with status (0 unless set).
 class RecordingShell : public ShellStandIn {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <unordered_set>
 
 #include "driver/foundation/log.h"
 #include "driver/foundation/text.h"
@@ -13,16 +14,16 @@ namespace {
 // The scan takes only queues whose PPD file carries the version marker 1.
 constexpr int kScannedVersion = 1;
 
+// Sized to fit: the account keeps the defaults of thousands of queues.
 Defaults defaultsOf(const OptList* list) {
   Defaults defaults;
   if (list == nullptr) return defaults;
+  std::size_t count = 0;
+  for (const OptList* entry = list->next; entry && entry != list; entry = entry->next) ++count;
+  defaults.reserve(count);
   for (const OptList* entry = list->next; entry && entry != list; entry = entry->next)
     defaults.emplace_back(entry->keyword, entry->choice);
   return defaults;
-}
-
-bool noted(const std::vector<QueueAccount>& queues, const PList& printer) {
-  return std::any_of(queues.begin(), queues.end(), [&](const QueueAccount& q) { return q.ppd == printer.ppdPath; });
 }
 
 QueueAccount queueOf(const PList& printer) {
@@ -110,13 +111,20 @@ void noteQueue(const PList& printer, QueueOutcome outcome, const std::optional<s
 }
 
 void noteDeclinedQueues(const PList* list, int count) {
+  // The PPD files of the queues noted so far, looked up once per queue; the
+  // declined ones are added only after, so no noted entry moves meanwhile.
+  std::unordered_set<std::string_view> noted;
+  for (const QueueAccount& queue : account.queues) noted.insert(queue.ppd);
+  std::vector<QueueAccount> declined;
   const PList* printer = list;
   for (int i = 0; i < count && printer; ++i, printer = printer->next) {
-    if (noted(account.queues, *printer)) continue;
+    if (noted.contains(printer->ppdPath)) continue;
     QueueAccount queue = queueOf(*printer);
     queue.outcome = QueueOutcome::Declined;
-    account.queues.push_back(std::move(queue));
+    declined.push_back(std::move(queue));
   }
+  noted.clear();
+  for (QueueAccount& queue : declined) account.queues.push_back(std::move(queue));
 }
 
 void noteQueueDeleted(const std::string& name) { account.queuesDeleted.push_back(name); }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ranges>
 
 #include "driver/foundation/file_system.h"
 #include "driver/foundation/text_file.h"
@@ -63,7 +62,8 @@ QueueMoves headerOf(const RunAccount& run) {
 
 QueueMoves movesOf(const RunAccount& run) {
   QueueMoves moves = headerOf(run);
-  for (const QueueAccount& queue : run.queues | std::views::filter(isMoved)) moves.queues.push_back(queue);
+  for (const QueueAccount& queue : run.queues)
+    if (isMoved(queue)) moves.queues.push_back(queue);
   return moves;
 }
 
@@ -109,5 +109,9 @@ bool writeQueueMoves(const QueueMoves& moves, const std::string& path) {
 }
 
 bool writeQueueMoves(const RunAccount& run, const std::string& path) {
-  return writeRecordFile(path, movesDocument(headerOf(run)), run.queues | std::views::filter(isMoved), queueJson);
+  std::vector<const QueueAccount*> moved;
+  for (const QueueAccount& queue : run.queues)
+    if (isMoved(queue)) moved.push_back(&queue);
+  return writeRecordFile(path, movesDocument(headerOf(run)), moved,
+                         [](const QueueAccount* queue) { return queueJson(*queue); });
 }

@@ -14,6 +14,7 @@
 #include "driver/foundation/log.h"
 #include "driver/foundation/package_paths.h"
 #include "driver/foundation/state.h"
+#include "driver/foundation/text.h"
 #include "driver/foundation/text_file.h"
 
 namespace {
@@ -161,8 +162,7 @@ namespace {
 // anyone's making.
 bool clientUsable(const std::string& client) {
   if (!exists(client)) return false;
-  const std::string directory = client.substr(0, client.rfind('/'));
-  if (onlyRootCanChange(client) && onlyRootCanChange(directory.empty() ? "/" : directory)) return true;
+  if (onlyRootCanChange(client) && onlyRootCanChange(directoryPart(client))) return true;
   logMsg(Msg::NetworkClientNotRoots, client);
   return false;
 }

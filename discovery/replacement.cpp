@@ -10,20 +10,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "driver/foundation/text.h"
+
 namespace {
 
 constexpr const char* kLabelAttribute = "security.selinux";
-
-std::string directoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // mkstemp creates the name exclusively (O_CREAT|O_EXCL): whatever stands
 // there already, a planted link included, is never opened.
@@ -80,14 +71,14 @@ FileAttributes attributesOfNew(mode_t mode) {
 }
 
 void Leftovers::removeFor(const std::string& target) {
-  const std::string directory = directoryOf(target);
+  const std::string directory = directoryPart(target);
   auto [at, first] = found_.try_emplace(directory);
   std::vector<std::string>& names = at->second;
   if (first) {
     for (std::string& entry : listEntries(directory).value_or(std::vector<std::string>{}))
       if (mayBeFreshFile(entry)) names.push_back(std::move(entry));
   }
-  const std::string stem = "." + nameOf(target) + ".";
+  const std::string stem = "." + lastComponent(target) + ".";
   std::erase_if(names, [&](const std::string& entry) {
     if (!isFreshFileOf(entry, stem)) return false;
     const std::string path = directory + "/" + entry;
@@ -100,7 +91,7 @@ void Leftovers::removeFor(const std::string& target) {
 Replacement::Replacement(std::string target, Leftovers* leftovers) : target_(std::move(target)) {
   Leftovers ownListing;
   (leftovers ? *leftovers : ownListing).removeFor(target_);
-  fresh_ = directoryOf(target_) + "/." + nameOf(target_) + ".";
+  fresh_ = directoryPart(target_) + "/." + lastComponent(target_) + ".";
   fd_ = createFresh(fresh_);
   if (!fd_) failure_ = errno;
 }
@@ -157,7 +148,7 @@ bool Replacement::commit(const FileAttributes& attributes) {
     return fail(errno);
   if (::rename(fresh_.c_str(), target_.c_str()) != 0) return fail(errno);
   committed_ = true;
-  flushDirectory(directoryOf(target_));
+  flushDirectory(directoryPart(target_));
   return true;
 }
 

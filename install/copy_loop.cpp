@@ -163,8 +163,7 @@ void setModes(const std::vector<std::string>& installed, int mode) {
 }
 
 bool isCopied(const InstallItem& item, const std::string& target, const LoopState& loop) {
-  if (item.source.size() <= 2 && item.source != "nc") return false;
-  return target.size() > 2 && loop.copySwitch;
+  return hasCopiedSource(item) && target.size() > 2 && loop.copySwitch;
 }
 
 void installItem(int number, const InstallItem& item, LoopState& loop) {

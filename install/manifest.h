@@ -51,6 +51,10 @@ enum class Destination {
 };
 Destination destinationKind(const std::string& destination);
 
+// Whether the copy loop copies an item's source at all: a source of two
+// characters or fewer names no file of the package, nc excepted.
+inline bool hasCopiedSource(const InstallItem& item) { return item.source.size() > 2 || item.source == "nc"; }
+
 // The files a source names below dir (the working directory when dir is
 // empty), as the shell's expansion of its pattern names them, each as dir
 // (or nothing) followed by the matched path: none when nothing matches.

@@ -31,9 +31,6 @@ bool plainlyBelow(const std::string& path, const std::string& dir) {
   return true;
 }
 
-// The copy loop copies no source of two characters or fewer, nc excepted.
-bool isCopied(const InstallItem& item) { return item.source.size() > 2 || item.source == "nc"; }
-
 bool holds(const std::vector<std::string>& list, const std::string& path) {
   return std::find(list.begin(), list.end(), path) != list.end();
 }
@@ -88,7 +85,7 @@ ManifestPaths manifestPaths(std::span<const InstallItem> items, const std::strin
     previous = place;
     if (!place.belowInstallDir) continue;
     if (made && !holds(trees, place.target)) addOnce(paths.directoriesWhenEmpty, place.target);
-    if (!isCopied(item)) continue;
+    if (!hasCopiedSource(item)) continue;
     for (const std::string& match : expandSource(sourceDir, item.source)) {
       const std::string name = lastComponent(match);
       if (isDirectory(match) || name == "." || name == "..") continue;

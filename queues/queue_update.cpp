@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "driver/foundation/progress.h"
 #include "driver/foundation/questions.h"
 #include "driver/foundation/state.h"
+#include "driver/foundation/text.h"
 #include "driver/foundation/text_file.h"
 #include "install/fs_helpers.h"
 #include "queues/option_carry.h"
@@ -26,8 +28,6 @@
 #include "queues/queue_scan.h"
 
 namespace {
-
-std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // A directory of this process alone below /tmp (mode 0700), so no name in
 // it can have been planted by someone else.
@@ -151,7 +151,7 @@ void updateQueue(const std::string& searchDir, UpdateReadings& readings, OptList
 std::string backupPath(const std::string& searchDir, const std::string& ppdPath) {
   const std::size_t ppd = searchDir.find("/ppd");
   const std::string base = ppd == std::string::npos ? searchDir : searchDir.substr(0, ppd + 1);
-  return base + fileNameOf(ppdPath) + ".rpmsave";
+  return base + lastComponent(ppdPath) + ".rpmsave";
 }
 
 int savePpdBackup(const std::string& searchDir, const std::string& ppdPath, const std::string& queueName,
@@ -229,12 +229,13 @@ int copyNewPpd(const std::string& ppdPath, const std::string& outName, const std
 }
 
 void removeNewPpd(const std::string& outName) {
-  const std::size_t slash = outName.rfind('/');
-  removePrivateTmpDir(outName.substr(0, slash), {outName.substr(slash + 1)});
+  removePrivateTmpDir(directoryPart(outName), {lastComponent(outName)});
 }
 
 UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, int ask, NewPpdLookup& newPpds) {
-  auto* optionList = new (std::nothrow) OptList{};
+  // The head of the ring of carried-over defaults, emptied after each queue.
+  const std::unique_ptr<OptList> options(new (std::nothrow) OptList{});
+  OptList* optionList = options.get();
   if (optionList == nullptr) {
     logMsg(Msg::NoOptionListMemory);
     return kUpdateNotRun;
@@ -245,10 +246,7 @@ UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, i
   for (int i = 0; i < count; ++i, printer = printer->next) {
     if (ask) {
       const int answer = askYesNoAll(format(text(Msg::AskUpdatePrinter), printer->queueName));
-      if (answer == kAnswerBreak) {
-        delete optionList;
-        return kUpdateBroken;
-      }
+      if (answer == kAnswerBreak) return kUpdateBroken;
       if (answer == kAnswerNo) continue;
       if (answer == kAnswerAll) ask = 0;
     }
@@ -262,6 +260,5 @@ UpdateEnd updatePrinters(const std::string& searchDir, PList* list, int count, i
       updateQueue(searchDir, readings, optionList, optionCount, *printer);
     freeOptList(optionList);
   }
-  delete optionList;
   return kUpdateDone;
 }

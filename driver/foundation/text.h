@@ -19,3 +19,11 @@ inline std::string lastComponent(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// The directory that holds what path names: the text before its last "/",
+// "/" for an entry of the root, "." for a path without one.
+inline std::string directoryPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}

@@ -13,6 +13,7 @@
 #include "driver/foundation/format.h"
 #include "driver/foundation/log.h"
 #include "driver/foundation/state.h"
+#include "driver/foundation/text.h"
 #include "driver/foundation/text_file.h"
 
 int schedulerFromEnvironment() {
@@ -79,7 +80,7 @@ bool realUserIsRoot(const std::string& pid) {
 
 // The program of a cupsd command line: its first word.
 std::string programOf(std::string command) {
-  while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) command.pop_back();
+  trimLineEnd(command);
   return command.substr(0, command.find(' '));
 }
 

@@ -35,3 +35,19 @@ make_queue() {
   lpadmin -p "$name" -E -v file:///dev/null -P "$ppd" 2>/dev/null || echo "lpadmin -P $name failed" >&2
   for o in "$@"; do lpadmin -p "$name" -o "$o" || echo "lpadmin -o $o failed" >&2; done
 }
+
+# restarting_systemctl: the root has no service manager, so systemctl is a
+# stand-in that restarts this root's cupsd. Each call is recorded in
+# $OUT/restarts, and the new server's process id added to $OUT/cupsd.pids.
+restarting_systemctl() {
+  rm -f /usr/bin/systemctl
+  cat >/usr/bin/systemctl <<'SH'
+#!/bin/sh
+echo "systemctl $*" >>"$OUT/restarts"
+kill $(pidof cupsd) 2>/dev/null
+while pidof cupsd >/dev/null; do sleep 0.05; done
+. /run/e2e/e2e_lib.sh
+start_cupsd && pidof cupsd >>"$OUT/cupsd.pids"
+SH
+  chmod 755 /usr/bin/systemctl
+}

@@ -18,28 +18,10 @@ using Json = nlohmann::json;
 
 namespace {
 
-// Shell helpers of these scenarios, put before each one.
-//  make_queue NAME PPD OPTION=CHOICE...  a queue on a generation-1 PPD file,
-//                                       its defaults set by lpadmin
-//  restarting_systemctl                 systemctl restarts this root's cupsd
+// Shell helpers of these scenarios, put before each one (make_queue and
+// restarting_systemctl are e2e_lib.sh's).
 //  keep NAME                            copies the run record to $OUT/NAME.json
 constexpr const char* kHelpers = R"SH(
-GEN1=/run/fixtures/ppd-gen1
-make_queue() {
-  name=$1 ppd=$2; shift 2
-  lpadmin -p "$name" -E -v file:///dev/null -P "$GEN1/$ppd" 2>/dev/null || echo "lpadmin -P $name failed" >&2
-  for o in "$@"; do lpadmin -p "$name" -o "$o" || echo "lpadmin -o $o failed" >&2; done
-}
-restarting_systemctl() {
-  cat >/usr/bin/systemctl <<'SH'
-#!/bin/sh
-kill $(pidof cupsd)
-while pidof cupsd >/dev/null; do sleep 0.05; done
-. /run/e2e/e2e_lib.sh
-start_cupsd
-SH
-  chmod 755 /usr/bin/systemctl
-}
 keep() { cp /var/log/Plova4.0_UpdateRecord.json "$OUT/$1.json"; }
 )SH";
 

@@ -20,15 +20,7 @@ using ::testing::HasSubstr;
 namespace {
 
 constexpr const char* kScenario = R"SH(
-# The root has no service manager: a systemctl of its own restarts its cupsd.
-cat >/usr/bin/systemctl <<'SH'
-#!/bin/sh
-kill $(pidof cupsd) 2>/dev/null
-while pidof cupsd >/dev/null; do sleep 0.05; done
-. /run/e2e/e2e_lib.sh
-start_cupsd
-SH
-chmod 755 /usr/bin/systemctl
+restarting_systemctl
 start_cupsd || exit 1
 
 # One queue on the maker's generation-1 PPD (A4 chosen in the file, so that

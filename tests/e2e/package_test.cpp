@@ -161,19 +161,8 @@ TEST(Package, TarballHoldsThePackageOwnedByRootAndWritableByRootAlone) {
 TEST(Package, UnpackedTarballInstallsMovesTheQueuesAndIsRemoved) {
   ASSERT_TRUE(fs::exists(kTarball)) << kTarball << " is missing: scripts/package builds it";
   auto run = runInRoot(R"SH(
-# The root has no service manager: a systemctl of its own records the call
-# and restarts this root's cupsd.
-cat >/usr/bin/systemctl <<'SH'
-#!/bin/sh
-echo "systemctl $*" >>"$OUT/restarts"
-kill $(pidof cupsd) 2>/dev/null
-while pidof cupsd >/dev/null; do sleep 0.05; done
-. /run/e2e/e2e_lib.sh
-start_cupsd
-SH
-chmod 755 /usr/bin/systemctl
+restarting_systemctl
 start_cupsd || exit 1
-GEN1=/run/fixtures/ppd-gen1
 lpadmin -p Q_OFFICE -E -v file:///dev/null -P $GEN1/Velor_Lumen_1580n-PS.ppd 2>/dev/null
 lpadmin -p Q_OFFICE -o PageSize=A4 -o Duplex=DuplexNoTumble -o InputSlot=Tray2
 lpadmin -p Q_DRAFT -E -v file:///dev/null -P $GEN1/Velor_Lumen_6430-PCL.ppd 2>/dev/null

@@ -106,15 +106,7 @@ TEST(Preview, ChangesNothingAndForetellsWhatTheRealRunDoes) {
   auto run = runScenario(R"SH(
     # A systemctl that really restarts this root's cupsd, so that the real run
     # works as on a server; the preview must never reach it.
-    cat >/usr/bin/systemctl <<'SH'
-#!/bin/sh
-echo "systemctl $*" >>"$OUT/restarts"
-kill $(pidof cupsd)
-while pidof cupsd >/dev/null; do sleep 0.05; done
-. /run/e2e/e2e_lib.sh
-start_cupsd
-SH
-    chmod 755 /usr/bin/systemctl
+    restarting_systemctl
     start_cupsd || exit 1
     make_queue Q_PS $GEN1/Velor_Lumen_1580n-PS.ppd PageSize=A4 Duplex=DuplexNoTumble InputSlot=Tray2
     make_queue Q_PCL $GEN1/Velor_Lumen_6430-PCL.ppd PageSize=Legal InputSlot=Envelope

@@ -16,11 +16,9 @@ using ::testing::Not;
 
 namespace {
 
-// Shell helpers of these scenarios, put before each one (make_queue is
-// e2e_lib.sh's).
+// Shell helpers of these scenarios, put before each one (make_queue and
+// restarting_systemctl are e2e_lib.sh's).
 //  other_maker_queue NAME               a queue on another maker's PPD file
-//  recording_systemctl                  systemctl records its call in
-//                                       $OUT/restarts and really restarts cupsd
 //  recorder PATH STATUS                 the command at PATH records its call
 //                                       in $OUT/restarts and exits with STATUS
 //  ppd_version NAME                     the version marker line of a queue's PPD
@@ -69,18 +67,6 @@ PPD
   lpadmin -p "$1" -E -v file:///dev/null -P /tmp/other.ppd 2>/dev/null || echo "lpadmin other failed" >&2
   lpadmin -p "$1" -o PageSize=A4
 }
-recording_systemctl() {
-  rm -f /usr/bin/systemctl
-  cat >/usr/bin/systemctl <<'SH'
-#!/bin/sh
-echo "systemctl $*" >>"$OUT/restarts"
-kill $(pidof cupsd)
-while pidof cupsd >/dev/null; do sleep 0.05; done
-. /run/e2e/e2e_lib.sh
-start_cupsd && pidof cupsd >>"$OUT/cupsd.pids"
-SH
-  chmod 755 /usr/bin/systemctl
-}
 recorder() {
   rm -f "$1"
   printf '#!/bin/sh\necho "%s $*" >>"$OUT/restarts"\nexit %s\n' "$1" "$2" >"$1"
@@ -95,7 +81,7 @@ RootRun runScenario(const std::string& script) { return runInRoot(std::string(kH
 
 TEST(QueueUpdate, MovesTheMakersQueuesKeepsTheirDefaultsAndLeavesOthersAlone) {
   auto run = runScenario(R"(
-    recording_systemctl
+    restarting_systemctl
     start_cupsd || exit 1
     pidof cupsd >"$OUT/cupsd.pids"
     make_queue Q_PS Velor_Lumen_1580n-PS.ppd PageSize=A4 Duplex=DuplexNoTumble Resolution=1200dpi InputSlot=Tray2

@@ -19,22 +19,7 @@ using Json = nlohmann::json;
 namespace {
 
 constexpr const char* kScenario = R"SH(
-GEN1=/run/fixtures/ppd-gen1
-make_queue() {
-  name=$1 ppd=$2; shift 2
-  lpadmin -p "$name" -E -v file:///dev/null -P "$GEN1/$ppd" 2>/dev/null || echo "lpadmin -P $name failed" >&2
-  for o in "$@"; do lpadmin -p "$name" -o "$o" || echo "lpadmin -o $o failed" >&2; done
-}
-# systemctl restarts this root's cupsd and counts the restarts.
-cat >/usr/bin/systemctl <<'SH'
-#!/bin/sh
-echo "systemctl $*" >>"$OUT/restarts"
-kill $(pidof cupsd)
-while pidof cupsd >/dev/null; do sleep 0.05; done
-. /run/e2e/e2e_lib.sh
-start_cupsd
-SH
-chmod 755 /usr/bin/systemctl
+restarting_systemctl  # counts the restarts in $OUT/restarts
 # Files and owners of the trees a rollback works in, the CUPS server's own
 # state left out.
 snapshot() {

@@ -26,21 +26,21 @@ Json queueJson(const QueueAccount& queue) {
 // The record but its queues, which take their place in the list "queues".
 ListedJson recordDocument(const RunAccount& run) {
   Json record{{"package", "Plova"},
-                    {"version", "4.0-0"},
-                    {"program", run.program},
-                    {"mode", run.mode},
-                    {"started", run.started},
-                    {"ended", run.ended},
-                    {"scheduler", textOrNull(run.scheduler)},
-                    {"cupsVersion", run.cupsVersion ? Json(*run.cupsVersion) : Json(nullptr)},
-                    {"installDir", run.installDir},
-                    {"completed", run.completed()},
-                    {"stopReason", textOrNull(run.stopReason)},
-                    {"filesInstalled", run.filesInstalled},
-                    {"failures", run.failures},
-                    {"queues", nullptr},
-                    {"queuesDeleted", run.queuesDeleted},
-                    {"filesRemoved", run.filesRemoved}};
+              {"version", "4.0-0"},
+              {"program", run.program},
+              {"mode", run.mode},
+              {"started", run.started},
+              {"ended", run.ended},
+              {"scheduler", textOrNull(run.scheduler)},
+              {"cupsVersion", run.cupsVersion ? Json(*run.cupsVersion) : Json(nullptr)},
+              {"installDir", run.installDir},
+              {"completed", run.completed()},
+              {"stopReason", textOrNull(run.stopReason)},
+              {"filesInstalled", run.filesInstalled},
+              {"failures", run.failures},
+              {"queues", nullptr},
+              {"queuesDeleted", run.queuesDeleted},
+              {"filesRemoved", run.filesRemoved}};
   return ListedJson(std::move(record), "queues");
 }
 
